@@ -1,0 +1,33 @@
+#ifndef MARADUNE_ANALYZER_ANALYZE_OPTIONS_H_
+#define MARADUNE_ANALYZER_ANALYZE_OPTIONS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace maradune::analyzer {
+
+class Recognizer;
+
+// How allow-list entries are matched against a detection's text.
+enum class AllowListMode : std::uint8_t {
+  kExact = 0,  // lower-cased detection text equals a lower-cased entry
+  kRegex = 1,  // an entry's first match covers the whole detection text
+};
+
+// The per-call inputs of an analysis besides text and language.
+struct AnalyzeOptions {
+  std::optional<double> score_threshold;  // absent: the engine's default
+  std::vector<std::string> allow_list;
+  std::vector<std::string> context;  // the caller's context words
+  // Recognizers lent for this call only; the caller keeps ownership and
+  // they must outlive the call.
+  std::vector<const Recognizer*> extra_recognizers;
+  std::optional<std::vector<std::string>> entities;  // absent: every supported type
+  AllowListMode allow_list_mode = AllowListMode::kExact;
+};
+
+}  // namespace maradune::analyzer
+
+#endif  // MARADUNE_ANALYZER_ANALYZE_OPTIONS_H_

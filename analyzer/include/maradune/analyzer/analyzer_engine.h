@@ -1,0 +1,61 @@
+#ifndef MARADUNE_ANALYZER_ANALYZER_ENGINE_H_
+#define MARADUNE_ANALYZER_ANALYZER_ENGINE_H_
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "maradune/analyzer/analyze_options.h"
+#include "maradune/analyzer/detection.h"
+#include "maradune/analyzer/nlp_engine.h"
+#include "maradune/analyzer/recognizer.h"
+
+namespace maradune::analyzer {
+
+// The detection engine: a registry of recognizers, the language-processing
+// stages and the context parameters. Read-only once built: analyze() and
+// supported_entities() may run on several threads at once.
+class AnalyzerEngine {
+ public:
+  // The default engine: every built-in recognizer in registry order, the
+  // built-in tokenizer under "*", and the built-in parameters. Compiles
+  // every built-in pattern anew. Throws InternalFault if one does not
+  // compile.
+  AnalyzerEngine();
+
+  // An engine holding exactly `recognizers` and `nlp_engines`, with the
+  // built-in parameters.
+  AnalyzerEngine(std::vector<std::unique_ptr<Recognizer>> recognizers,
+                 std::map<std::string, std::unique_ptr<NlpEngine>> nlp_engines);
+
+  AnalyzerEngine(AnalyzerEngine&&) noexcept = default;
+  AnalyzerEngine& operator=(AnalyzerEngine&&) noexcept = default;
+
+  // The scored PII spans of `text` (UTF-8), in byte offsets, ordered by
+  // start ascending, then end descending; no two of them overlap. Never
+  // fails for any text; ill-formed UTF-8 yields no detections. Throws
+  // InternalFault only when no stage serves `language` and none is
+  // registered under "*".
+  std::vector<Detection> analyze(std::string_view text, std::string_view language,
+                                 const AnalyzeOptions& options) const;
+
+  // The entity types of the recognizers that serve `language`, sorted by
+  // bytes, without duplicates.
+  std::vector<std::string> supported_entities(std::string_view language) const;
+
+  std::vector<std::unique_ptr<Recognizer>> recognizers;
+  std::string default_language = "en";
+  std::map<std::string, std::unique_ptr<NlpEngine>, std::less<>> nlp_engines;
+  double context_boost = 0.35;
+  double context_min_score = 0.4;
+  std::uint64_t context_tokens_before = 5;
+  std::uint64_t context_tokens_after = 0;
+  double default_score_threshold = 0.0;
+};
+
+}  // namespace maradune::analyzer
+
+#endif  // MARADUNE_ANALYZER_ANALYZER_ENGINE_H_

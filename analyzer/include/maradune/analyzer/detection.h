@@ -1,0 +1,43 @@
+#ifndef MARADUNE_ANALYZER_DETECTION_H_
+#define MARADUNE_ANALYZER_DETECTION_H_
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "maradune/analyzer/check_outcome.h"
+
+namespace maradune::analyzer {
+
+// How a detection was made. Recognizers fill it; the context step updates
+// `context_word`, `score` and `context_gain` when it raises the score.
+struct MatchExplanation {
+  std::string recognizer_name;
+  std::optional<std::string> pattern_name;
+  std::optional<std::string> pattern_text;  // source text of the pattern
+  std::optional<std::string> note;
+  std::optional<std::string> context_word;  // lower-cased word that raised the score
+  double raw_score = 0.0;                   // score before capping and validation
+  double score = 0.0;                       // score after capping, validation, context
+  double context_gain = 0.0;
+  CheckOutcome validation = CheckOutcome::kUndetermined;
+};
+
+// One finding of one recognizer. Offsets are byte offsets into the analysed
+// UTF-8 text, half-open. Producers guarantee start <= end <= text size with
+// both offsets on character boundaries.
+struct Detection {
+  std::string entity_type;
+  std::vector<std::string> context;  // the producing recognizer's context words
+  std::optional<MatchExplanation> explanation;
+  std::map<std::string, std::string> metadata;
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  double score = 0.0;
+};
+
+}  // namespace maradune::analyzer
+
+#endif  // MARADUNE_ANALYZER_DETECTION_H_

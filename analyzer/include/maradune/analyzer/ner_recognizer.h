@@ -1,0 +1,36 @@
+#ifndef MARADUNE_ANALYZER_NER_RECOGNIZER_H_
+#define MARADUNE_ANALYZER_NER_RECOGNIZER_H_
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "maradune/analyzer/recognizer.h"
+
+namespace maradune::analyzer {
+
+// Turns the labelled entities of the language-processing output into
+// detections through a fixed map from label to entity type.
+class NerRecognizer : public Recognizer {
+ public:
+  // "NerRecognizer" with the built-in label map.
+  NerRecognizer();
+
+  const std::string& name() const override { return name_; }
+  // The map's entity types, sorted by bytes, without duplicates.
+  std::vector<std::string> supported_entities() const override;
+  const std::string& language() const override { return language_; }
+  bool applies_to_all_languages() const override { return true; }
+  std::vector<Detection> analyze(std::string_view text, const std::vector<std::string>& entities,
+                                 const NlpOutput* nlp) const override;
+
+ private:
+  std::string name_;
+  std::string language_;
+  std::unordered_map<std::string, std::string> label_map_;
+};
+
+}  // namespace maradune::analyzer
+
+#endif  // MARADUNE_ANALYZER_NER_RECOGNIZER_H_

@@ -1,0 +1,60 @@
+#ifndef MARADUNE_ANALYZER_PATTERN_RECOGNIZER_H_
+#define MARADUNE_ANALYZER_PATTERN_RECOGNIZER_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "maradune/analyzer/check_outcome.h"
+#include "maradune/analyzer/pattern.h"
+#include "maradune/analyzer/recognizer.h"
+
+namespace maradune::analyzer {
+
+// Finds one entity type by scored patterns, optionally confirmed by a check
+// function, and optionally by a list of literal words matched as whole
+// words regardless of case. Of its own matches it keeps none that lies
+// inside another of equal or higher score.
+class PatternRecognizer : public Recognizer {
+ public:
+  // Language "en", no context words, no word list, no check function,
+  // word-list score 1.0.
+  PatternRecognizer(std::string name, std::string entity_type, std::vector<Pattern> patterns);
+
+  // Replaces the context words by copies of `words`, in order.
+  PatternRecognizer&& with_context(const std::vector<std::string_view>& words) &&;
+
+  void set_validator(Validator validator) { validator_ = validator; }
+  void set_word_list(std::vector<std::string> words) { word_list_ = std::move(words); }
+  void set_word_list_score(double score) { word_list_score_ = score; }
+
+  const std::string& entity_type() const { return entity_type_; }
+  const std::vector<Pattern>& patterns() const { return patterns_; }
+  const std::vector<std::string>& context() const { return context_; }
+  const std::vector<std::string>& word_list() const { return word_list_; }
+  std::optional<Validator> validator() const { return validator_; }
+  double word_list_score() const { return word_list_score_; }
+
+  // Recognizer:
+  const std::string& name() const override { return name_; }
+  std::vector<std::string> supported_entities() const override { return {entity_type_}; }
+  const std::string& language() const override { return language_; }
+  bool applies_to_all_languages() const override { return true; }
+  std::vector<Detection> analyze(std::string_view text, const std::vector<std::string>& entities,
+                                 const NlpOutput* nlp) const override;
+
+ private:
+  std::string name_;
+  std::string entity_type_;
+  std::string language_;
+  std::vector<Pattern> patterns_;
+  std::vector<std::string> context_;
+  std::vector<std::string> word_list_;
+  std::optional<Validator> validator_;
+  double word_list_score_ = 1.0;
+};
+
+}  // namespace maradune::analyzer
+
+#endif  // MARADUNE_ANALYZER_PATTERN_RECOGNIZER_H_

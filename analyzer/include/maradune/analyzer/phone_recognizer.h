@@ -1,0 +1,44 @@
+#ifndef MARADUNE_ANALYZER_PHONE_RECOGNIZER_H_
+#define MARADUNE_ANALYZER_PHONE_RECOGNIZER_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "maradune/analyzer/recognizer.h"
+
+namespace maradune::analyzer {
+
+// The lengths of the maximal runs of ASCII digits in `text`, left to right.
+std::vector<std::size_t> digit_groups(std::string_view text);
+
+// Finds phone numbers: candidates picked by a fixed pattern, each confirmed
+// by parsing it for one region after another (40 regions, in order) and
+// checking validity and, for candidates written with separators, the digit
+// grouping of the number's national format. Reports "PHONE_NUMBER" with
+// score 0.75.
+class PhoneRecognizer : public Recognizer {
+ public:
+  PhoneRecognizer();
+
+  const std::string& name() const override { return name_; }
+  std::vector<std::string> supported_entities() const override { return {entity_type_}; }
+  const std::string& language() const override { return language_; }
+  bool applies_to_all_languages() const override { return true; }
+  std::vector<Detection> analyze(std::string_view text, const std::vector<std::string>& entities,
+                                 const NlpOutput* nlp) const override;
+
+  const std::vector<std::string>& context() const { return context_; }
+
+ private:
+  std::string name_;
+  std::string entity_type_;
+  std::string language_;
+  std::vector<std::string> context_;
+  double score_;
+};
+
+}  // namespace maradune::analyzer
+
+#endif  // MARADUNE_ANALYZER_PHONE_RECOGNIZER_H_

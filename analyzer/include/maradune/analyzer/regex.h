@@ -1,0 +1,61 @@
+#ifndef MARADUNE_ANALYZER_REGEX_H_
+#define MARADUNE_ANALYZER_REGEX_H_
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace maradune::analyzer {
+
+// A compiled regular expression with Unicode-aware classes: \d is any
+// decimal digit (Nd), \s any White_Space character, \w any Alphabetic, Mark,
+// Nd, connector punctuation or join control character, and \b the boundary
+// between such word characters and anything else (the text's edges count as
+// non-word). Alternation is leftmost-first, (?i) folds case by Unicode simple
+// case folding, offsets are bytes. Matching time is linear in the text
+// length for every pattern.
+//
+// \b may stand only at the very start of a pattern (after inline flags) and
+// at its very end; a pattern with \b anywhere else, or next to an item that
+// can match nothing, is refused with an error.
+//
+// Immutable once built; safe to use from several threads at once.
+class Regex {
+ public:
+  struct Match {
+    std::size_t start;
+    std::size_t end;
+    friend bool operator==(const Match&, const Match&) = default;
+  };
+
+  // Compiles `pattern`. Never throws for a bad pattern: check ok().
+  explicit Regex(std::string_view pattern);
+  Regex(Regex&&) noexcept;
+  Regex& operator=(Regex&&) noexcept;
+  ~Regex();
+
+  bool ok() const;
+  // The reason the pattern was refused; empty when ok().
+  const std::string& error() const;
+  // The pattern's source text, exactly as given.
+  const std::string& pattern() const;
+
+  // The non-overlapping leftmost-first matches over `text` in text order,
+  // each search starting where the previous match ended. `text` must be
+  // valid UTF-8. Empty when !ok().
+  std::vector<Match> find_all(std::string_view text) const;
+
+  // The leftmost-first match in `text`, if any. `text` must be valid UTF-8.
+  std::optional<Match> find(std::string_view text) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace maradune::analyzer
+
+#endif  // MARADUNE_ANALYZER_REGEX_H_
