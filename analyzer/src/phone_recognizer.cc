@@ -1,0 +1,100 @@
+#include "maradune/analyzer/phone_recognizer.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <unordered_map>
+
+#include "maradune/analyzer/internal_fault.h"
+#include "maradune/analyzer/regex.h"
+#include "phone_candidate.h"
+#include "phone_regions.h"
+
+namespace maradune::analyzer {
+namespace {
+
+// Digits with the usual separators: at least eight characters, beginning
+// with "+", "(" or a digit and ending with a digit.
+constexpr std::string_view kCandidatePattern = R"(\+?\(?\d[\d\-\.\s()]{6,}\d)";
+
+constexpr std::array<std::string_view, 7> kContextWords = {
+    "phone", "number", "telephone", "cell", "mobile", "call", "tel",
+};
+
+constexpr double kScore = 0.75;
+
+Regex compile_candidate_regex() {
+  Regex regex(kCandidatePattern);
+  if (!regex.ok()) throw InternalFault("valid candidate regex: " + regex.error());
+  return regex;
+}
+
+// Compiled on first use and shared by every recognizer; never destroyed, so
+// threads still analysing at exit cannot see it go.
+const Regex& candidate_regex() {
+  static const Regex* const regex = new Regex(compile_candidate_regex());
+  return *regex;
+}
+
+}  // namespace
+
+std::vector<std::size_t> digit_groups(std::string_view text) {
+  // Bytes stand in for code points: no byte of a multi-byte character is an
+  // ASCII digit, so every such character ends a run just once.
+  std::vector<std::size_t> groups;
+  std::size_t run = 0;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      ++run;
+    } else if (run != 0) {
+      groups.push_back(run);
+      run = 0;
+    }
+  }
+  if (run != 0) groups.push_back(run);
+  return groups;
+}
+
+PhoneRecognizer::PhoneRecognizer()
+    : name_("PhoneRecognizer"),
+      entity_type_("PHONE_NUMBER"),
+      language_("en"),
+      context_(kContextWords.begin(), kContextWords.end()),
+      score_(kScore) {}
+
+std::vector<Detection> PhoneRecognizer::analyze(std::string_view text,
+                                                const std::vector<std::string>& entities,
+                                                const NlpOutput* /*nlp*/) const {
+  std::vector<Detection> detections;
+  if (std::find(entities.begin(), entities.end(), entity_type_) == entities.end()) {
+    return detections;
+  }
+  // The decision depends on the candidate's text alone, so a number that
+  // recurs in the text is decided once.
+  std::unordered_map<std::string_view, std::optional<std::string_view>> decided;
+  for (const Regex::Match& match : candidate_regex().find_all(text)) {
+    const std::string_view candidate = text.substr(match.start, match.end - match.start);
+    auto [entry, fresh] = decided.try_emplace(candidate);
+    if (fresh) entry->second = accepting_region(candidate, kPhoneRegions);
+    if (!entry->second) continue;
+
+    MatchExplanation explanation;
+    explanation.recognizer_name = name_;
+    explanation.note = "validated as a " + std::string(*entry->second) + " phone number";
+    explanation.raw_score = score_;
+    explanation.score = score_;
+    explanation.validation = CheckOutcome::kValid;
+
+    Detection detection;
+    detection.entity_type = entity_type_;
+    detection.context = context_;
+    detection.explanation = std::move(explanation);
+    detection.start = match.start;
+    detection.end = match.end;
+    detection.score = score_;
+    detections.push_back(std::move(detection));
+  }
+  return detections;
+}
+
+}  // namespace maradune::analyzer
