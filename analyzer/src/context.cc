@@ -32,17 +32,20 @@ struct Window {
   size_t after_begin, after_end;
 };
 
+// The number of leading tokens for which `pred` holds; `pred` must hold
+// for a prefix of the list.
+template <typename Pred>
+size_t count_prefix(const std::vector<Token>& tokens, Pred pred) {
+  return static_cast<size_t>(std::partition_point(tokens.begin(), tokens.end(), pred) -
+                             tokens.begin());
+}
+
 Window window_of(const Detection& d, const std::vector<Token>& tokens,
                  const ContextParams& params) {
   const size_t n = tokens.size();
-  const auto y = static_cast<size_t>(
-      std::partition_point(tokens.begin(), tokens.end(),
-                           [&](const Token& t) { return t.end <= d.start; }) -
-      tokens.begin());
-  const auto t = static_cast<size_t>(
-      std::partition_point(tokens.begin(), tokens.end(),
-                           [&](const Token& tok) { return tok.start < d.end; }) -
-      tokens.begin());
+  const size_t y = count_prefix(tokens, [&](const Token& tok) { return tok.end <= d.start; });
+  const size_t t = count_prefix(tokens, [&](const Token& tok) { return tok.start < d.end; });
+  // Clamped before adding, so neither count can overflow.
   const uint64_t before = std::min<uint64_t>(params.tokens_before, y);
   const uint64_t after = std::min<uint64_t>(params.tokens_after, n - t);
   return {y - static_cast<size_t>(before), y, t, t + static_cast<size_t>(after)};
@@ -57,8 +60,8 @@ bool overlaps(const Token& tok, const Detection& d) {
 std::optional<std::string> find_hit(const Detection& d, const std::vector<Token>& tokens,
                                     const Window& w, const std::vector<std::string>& d_words,
                                     const std::vector<std::string>& request_words) {
-  for (const auto& [begin, end] : {std::pair{w.before_begin, w.before_end},
-                                  std::pair{w.after_begin, w.after_end}}) {
+  for (const auto& [begin, end] :
+       {std::pair{w.before_begin, w.before_end}, std::pair{w.after_begin, w.after_end}}) {
     for (size_t i = begin; i < end; ++i) {
       const Token& tok = tokens[i];
       // Only a stage breaking the token order could put an overlapping
@@ -85,6 +88,10 @@ void enhance_with_context(std::vector<Detection>& detections, const std::vector<
                           const std::vector<std::string>& request_words,
                           const ContextParams& params) {
   const std::vector<std::string> lowered_requests = lower_all(request_words);
+  // Detections of one recognizer share its context words and usually come
+  // in a row, so the last lowered list is kept for reuse.
+  std::vector<std::string> last_context;
+  std::vector<std::string> d_words;
   for (Detection& d : detections) {
     if (d.context.empty() || d.score >= 1.0) continue;
     const Window w = window_of(d, tokens, params);
@@ -92,7 +99,10 @@ void enhance_with_context(std::vector<Detection>& detections, const std::vector<
         lowered_requests.empty()) {
       continue;
     }
-    const std::vector<std::string> d_words = lower_all(d.context);
+    if (d.context != last_context) {
+      last_context = d.context;
+      d_words = lower_all(d.context);
+    }
     std::optional<std::string> hit = find_hit(d, tokens, w, d_words, lowered_requests);
     if (!hit) continue;
     const double old = d.score;

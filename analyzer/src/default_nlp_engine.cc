@@ -14,10 +14,9 @@ namespace maradune::analyzer {
 namespace {
 
 constexpr std::string_view kStopWords[] = {
-    "a",    "an",   "and",  "are",  "as",    "at",    "be",    "by",   "for",
-    "from", "has",  "he",   "in",   "is",    "it",    "its",   "of",   "on",
-    "that", "the",  "to",   "was",  "were",  "will",  "with",  "my",   "your",
-    "his",  "her",  "our",  "their", "this", "these", "those",
+    "a", "an", "and", "are", "as", "at", "be", "by", "for", "from", "has", "he",
+    "in", "is", "it", "its", "of", "on", "that", "the", "to", "was", "were", "will",
+    "with", "my", "your", "his", "her", "our", "their", "this", "these", "those",
 };
 
 bool is_word_char(UChar32 c) {

@@ -53,8 +53,7 @@ TEST_P(WindowTest, RaisesExactlyOnHit) {
   const WindowCase& c = GetParam();
   const size_t at = c.text.find(c.detected);
   ASSERT_NE(at, std::string::npos);
-  std::vector<Detection> detections = {
-      detection_at(at, at + c.detected.size(), c.context, 0.5)};
+  std::vector<Detection> detections = {detection_at(at, at + c.detected.size(), c.context, 0.5)};
   enhance_with_context(detections, tokenize(c.text), c.request, c.params);
   const Detection& d = detections[0];
   if (c.hit) {
@@ -74,46 +73,83 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"WordJustBefore", "phone: 555", "555", {"phone"}, {}, "phone"},
         WindowCase{"FifthTokenBack", "Phone a b c d 555", "555", {"phone"}, {}, "phone"},
         WindowCase{"SixthTokenBack", "Phone a b c d e 555", "555", {"phone"}, {}, std::nullopt},
-        WindowCase{"StopWordsCount", "phone the of and is it 555", "555", {"phone"}, {},
-                   std::nullopt},
+        WindowCase{
+            "StopWordsCount", "phone the of and is it 555", "555", {"phone"}, {}, std::nullopt},
         WindowCase{"StopWordsCanHit", "call the 555", "555", {"the"}, {}, "the"},
-        WindowCase{"OverlappingTokenNeverCounts", "x555 y", "555", {"x555"}, {},
+        WindowCase{"OverlappingTokenNeverCounts", "x555 y", "555", {"x555"}, {}, std::nullopt},
+        WindowCase{"TokenEndingInsideDetectionNeverCounts",
+                   "phone55 5",
+                   "55 5",
+                   {"phone55"},
+                   {},
                    std::nullopt},
-        WindowCase{"TokenEndingInsideDetectionNeverCounts", "phone55 5", "55 5", {"phone55"},
-                   {}, std::nullopt},
-        WindowCase{"TokenAfterNotSearchedByDefault", "555 phone", "555", {"phone"}, {},
-                   std::nullopt},
-        WindowCase{"TokenAfterWithTokensAfter", "555 a phone", "555", {"phone"}, {}, "phone",
+        WindowCase{
+            "TokenAfterNotSearchedByDefault", "555 phone", "555", {"phone"}, {}, std::nullopt},
+        WindowCase{"TokenAfterWithTokensAfter",
+                   "555 a phone",
+                   "555",
+                   {"phone"},
+                   {},
+                   "phone",
                    {0.35, 0.4, 5, 2}},
-        WindowCase{"TokenAfterBeyondTokensAfter", "555 a phone", "555", {"phone"}, {},
-                   std::nullopt, {0.35, 0.4, 5, 1}},
-        WindowCase{"HugeTokensAfterSaturates", "555 a b phone", "555", {"phone"}, {}, "phone",
+        WindowCase{"TokenAfterBeyondTokensAfter",
+                   "555 a phone",
+                   "555",
+                   {"phone"},
+                   {},
+                   std::nullopt,
+                   {0.35, 0.4, 5, 1}},
+        WindowCase{"HugeTokensAfterSaturates",
+                   "555 a b phone",
+                   "555",
+                   {"phone"},
+                   {},
+                   "phone",
                    {0.35, 0.4, 5, kMaxCount}},
-        WindowCase{"HugeTokensBefore", "phone a b c d e f g 555", "555", {"phone"}, {},
-                   "phone", {0.35, 0.4, kMaxCount, 0}},
-        WindowCase{"NoTokensBefore", "phone 555", "555", {"phone"}, {}, std::nullopt,
-                   {0.35, 0.4, 0, 0}},
-        WindowCase{"BothSidesLowerCased", "TELEPHONE: 555", "555", {"Telephone"}, {},
-                   "telephone"},
-        WindowCase{"FirstWindowTokenWins", "beta alpha 555", "555", {"alpha", "beta"}, {},
-                   "beta"},
-        WindowCase{"WindowHitBeatsRequestWord", "phone 555", "555", {"tel", "phone"}, {"tel"},
-                   "phone"},
-        WindowCase{"RequestWordHitsWithoutText", "nothing here 555", "555", {"phone"},
-                   {"PHONE"}, "phone"},
-        WindowCase{"FirstContextWordGivenByCaller", "555", "555", {"tel", "phone"},
-                   {"phone", "tel"}, "tel"},
-        WindowCase{"RequestWordNeverSearchedInText", "call 555", "555", {"phone"}, {"call"},
+        WindowCase{"HugeTokensBefore",
+                   "phone a b c d e f g 555",
+                   "555",
+                   {"phone"},
+                   {},
+                   "phone",
+                   {0.35, 0.4, kMaxCount, 0}},
+        WindowCase{
+            "NoTokensBefore", "phone 555", "555", {"phone"}, {}, std::nullopt, {0.35, 0.4, 0, 0}},
+        WindowCase{"BothSidesLowerCased", "TELEPHONE: 555", "555", {"Telephone"}, {}, "telephone"},
+        WindowCase{"FirstWindowTokenWins", "beta alpha 555", "555", {"alpha", "beta"}, {}, "beta"},
+        WindowCase{
+            "WindowHitBeatsRequestWord", "phone 555", "555", {"tel", "phone"}, {"tel"}, "phone"},
+        WindowCase{
+            "RequestWordHitsWithoutText", "nothing here 555", "555", {"phone"}, {"PHONE"}, "phone"},
+        WindowCase{"FirstContextWordGivenByCaller",
+                   "555",
+                   "555",
+                   {"tel", "phone"},
+                   {"phone", "tel"},
+                   "tel"},
+        WindowCase{
+            "RequestWordNeverSearchedInText", "call 555", "555", {"phone"}, {"call"}, std::nullopt},
+        WindowCase{"MultiWordContextNeverInText",
+                   "phone number 555",
+                   "555",
+                   {"phone number"},
+                   {},
                    std::nullopt},
-        WindowCase{"MultiWordContextNeverInText", "phone number 555", "555",
-                   {"phone number"}, {}, std::nullopt},
-        WindowCase{"MultiWordContextViaRequest", "555", "555", {"phone number"},
-                   {"Phone Number"}, "phone number"},
+        WindowCase{"MultiWordContextViaRequest",
+                   "555",
+                   "555",
+                   {"phone number"},
+                   {"Phone Number"},
+                   "phone number"},
         WindowCase{"NoTokensAtAll", "", "", {"phone"}, {}, std::nullopt},
-        WindowCase{"TokenHoldingDetectionNeverCounts", "phone abc", "bc", {"abc"}, {},
-                   std::nullopt},
-        WindowCase{"GreekFinalSigmaBothSides", "\u039F\u0394\u039F\u03A3 555", "555",
-                   {"\u039F\u0394\u039F\u03A3"}, {}, "\u03BF\u03B4\u03BF\u03C2"}),
+        WindowCase{
+            "TokenHoldingDetectionNeverCounts", "phone abc", "bc", {"abc"}, {}, std::nullopt},
+        WindowCase{"GreekFinalSigmaBothSides",
+                   "\u039F\u0394\u039F\u03A3 555",
+                   "555",
+                   {"\u039F\u0394\u039F\u03A3"},
+                   {},
+                   "\u03BF\u03B4\u03BF\u03C2"}),
     [](const ::testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
 
 // Each detection is judged on its own; tokens inside another detection count.
@@ -163,8 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ScoreTest,
     ::testing::Values(ScoreCase{0.1, 0.44999999999999996}, ScoreCase{0.3, 0.6499999999999999},
                       ScoreCase{0.05, 0.4}, ScoreCase{0.0, 0.4}, ScoreCase{-3.0, 0.4},
-                      ScoreCase{-std::numeric_limits<double>::infinity(), 0.4},
-                      ScoreCase{0.7, 1.0}, ScoreCase{0.75, 1.0}, ScoreCase{0.9999, 1.0},
+                      ScoreCase{-std::numeric_limits<double>::infinity(), 0.4}, ScoreCase{0.7, 1.0},
+                      ScoreCase{0.75, 1.0}, ScoreCase{0.9999, 1.0},
                       ScoreCase{std::numeric_limits<double>::quiet_NaN(), 1.0}));
 
 TEST(ContextTest, ArithmeticIsPlainDoubles) {
@@ -185,10 +221,9 @@ TEST(ContextTest, MinScoreFloorAndCustomBoost) {
 }
 
 TEST(ContextTest, ScoreAtOrAboveOneIsLeftAlone) {
-  std::vector<Detection> detections = {detection_at(6, 9, {"phone"}, 1.0),
-                                       detection_at(6, 9, {"phone"}, 1.5),
-                                       detection_at(6, 9, {"phone"},
-                                                    std::numeric_limits<double>::infinity())};
+  std::vector<Detection> detections = {
+      detection_at(6, 9, {"phone"}, 1.0), detection_at(6, 9, {"phone"}, 1.5),
+      detection_at(6, 9, {"phone"}, std::numeric_limits<double>::infinity())};
   enhance_with_context(detections, tokenize("phone 555"), {"phone"}, {});
   for (const Detection& d : detections) {
     EXPECT_FALSE(d.explanation->context_word.has_value());

@@ -48,22 +48,28 @@ TEST_P(TokenizeTest, YieldsExpectedTokens) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TokenizeTest,
     ::testing::Values(
-        TokenizeCase{"Empty", "", {}},
-        TokenizeCase{"PunctuationOnly", " ,.;-'!  \t\n", {}},
+        TokenizeCase{"Empty", "", {}}, TokenizeCase{"PunctuationOnly", " ,.;-'!  \t\n", {}},
         TokenizeCase{"HelloWorld",
                      "Hello, World",
                      {{"Hello", "hello", 0, 5, false}, {"World", "world", 7, 12, false}}},
-        TokenizeCase{"UnderscoreAndDigitsJoin", "foo_bar42", {{"foo_bar42", "foo_bar42", 0, 9, false}}},
-        TokenizeCase{"HyphenSplits", "e-mail", {{"e", "e", 0, 1, false}, {"mail", "mail", 2, 6, false}}},
-        TokenizeCase{"ApostropheSplits", "it's", {{"it", "it", 0, 2, true}, {"s", "s", 3, 4, false}}},
+        TokenizeCase{
+            "UnderscoreAndDigitsJoin", "foo_bar42", {{"foo_bar42", "foo_bar42", 0, 9, false}}},
+        TokenizeCase{
+            "HyphenSplits", "e-mail", {{"e", "e", 0, 1, false}, {"mail", "mail", 2, 6, false}}},
+        TokenizeCase{
+            "ApostropheSplits", "it's", {{"it", "it", 0, 2, true}, {"s", "s", 3, 4, false}}},
         TokenizeCase{"StopWordAnyCase",
                      "the The THE thé",
                      {{"the", "the", 0, 3, true},
                       {"The", "the", 4, 7, true},
                       {"THE", "the", 8, 11, true},
                       {"thé", "thé", 12, 16, false}}},
-        TokenizeCase{"AccentedWordCountsBytes", "café x", {{"café", "café", 0, 5, false}, {"x", "x", 6, 7, false}}},
-        TokenizeCase{"ArabicIndicDigits", "\u0661\u0662\u0663", {{"\u0661\u0662\u0663", "\u0661\u0662\u0663", 0, 6, false}}},
+        TokenizeCase{"AccentedWordCountsBytes",
+                     "café x",
+                     {{"café", "café", 0, 5, false}, {"x", "x", 6, 7, false}}},
+        TokenizeCase{"ArabicIndicDigits",
+                     "\u0661\u0662\u0663",
+                     {{"\u0661\u0662\u0663", "\u0661\u0662\u0663", 0, 6, false}}},
         TokenizeCase{"VulgarFractionJoins", "1\u00BD", {{"1\u00BD", "1\u00BD", 0, 3, false}}},
         TokenizeCase{"RomanNumeralLetterNumber", "\u2163x", {{"\u2163x", "\u2173x", 0, 4, false}}},
         // U+0301 COMBINING ACUTE ACCENT is neither Alphabetic nor a number.
@@ -82,7 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
 // Ill-formed bytes separate tokens and never belong to one.
 TEST(DefaultNlpEngineTest, IllFormedBytesSeparateTokens) {
   DefaultNlpEngine engine;
-  const std::string text = "ab\xFF" "cd\xC3" "ef\xE2\x82" "g\xED\xA0\x80h\xF0\x9F";
+  const std::string text =
+      "ab\xFF"
+      "cd\xC3"
+      "ef\xE2\x82"
+      "g\xED\xA0\x80h\xF0\x9F";
   NlpOutput out = engine.process(text, "xx");
   EXPECT_EQ(out.language, "xx");
   std::vector<std::string> texts;
@@ -127,10 +137,10 @@ TEST(DefaultNlpEngineTest, TokensAreOrderedNonEmptyAndDisjoint) {
 TEST(DefaultNlpEngineTest, StopWordsTable) {
   const auto words = default_stop_words();
   EXPECT_EQ(words.size(), 34u);
-  for (const char* w : {"a", "an", "and", "are", "as", "at", "be", "by", "for", "from", "has",
-                        "he", "in", "is", "it", "its", "of", "on", "that", "the", "to", "was",
-                        "were", "will", "with", "my", "your", "his", "her", "our", "their",
-                        "this", "these", "those"}) {
+  for (const char* w :
+       {"a",    "an", "and",  "are", "as",  "at",  "be",    "by",   "for",   "from", "has",  "he",
+        "in",   "is", "it",   "its", "of",  "on",  "that",  "the",  "to",    "was",  "were", "will",
+        "with", "my", "your", "his", "her", "our", "their", "this", "these", "those"}) {
     EXPECT_TRUE(words.contains(w)) << w;
   }
   EXPECT_FALSE(words.contains("The"));

@@ -44,14 +44,19 @@ TEST(NerRecognizerTest, MapsKnownLabelsAndSkipsOthers) {
 
 TEST(NerRecognizerTest, EveryLabelMapsToItsType) {
   const std::string text = "0123456789";
-  const std::vector<std::pair<std::string, std::string>> table = {
-      {"PERSON", "PERSON"},   {"PER", "PERSON"},
-      {"LOC", "LOCATION"},    {"LOCATION", "LOCATION"},
-      {"GPE", "LOCATION"},    {"ORG", "ORGANIZATION"},
-      {"ORGANIZATION", "ORGANIZATION"}, {"NORP", "NRP"},
-      {"DATE", "DATE_TIME"},  {"TIME", "DATE_TIME"}};
+  const std::vector<std::pair<std::string, std::string>> table = {{"PERSON", "PERSON"},
+                                                                  {"PER", "PERSON"},
+                                                                  {"LOC", "LOCATION"},
+                                                                  {"LOCATION", "LOCATION"},
+                                                                  {"GPE", "LOCATION"},
+                                                                  {"ORG", "ORGANIZATION"},
+                                                                  {"ORGANIZATION", "ORGANIZATION"},
+                                                                  {"NORP", "NRP"},
+                                                                  {"DATE", "DATE_TIME"},
+                                                                  {"TIME", "DATE_TIME"}};
   NlpOutput nlp;
-  for (size_t i = 0; i < table.size(); ++i) nlp.entities.push_back(entity(table[i].first, i, i + 1, 0.5));
+  for (size_t i = 0; i < table.size(); ++i)
+    nlp.entities.push_back(entity(table[i].first, i, i + 1, 0.5));
   std::vector<Detection> got = NerRecognizer().analyze(text, kAllTypes, &nlp);
   ASSERT_EQ(got.size(), table.size());
   for (size_t i = 0; i < table.size(); ++i) {
@@ -84,9 +89,9 @@ TEST(NerRecognizerTest, NoOutputOrBuiltInStageGivesNothing) {
 TEST(NerRecognizerTest, SpansOutsideTheTextAreDropped) {
   const std::string text = "Zoë Paris";  // "ë" occupies bytes 2 and 3
   NlpOutput nlp;
-  nlp.entities = {entity("PERSON", 0, 4, 0.5),  entity("PERSON", 0, 3, 0.5),
-                  entity("GPE", 5, 10, 0.5),    entity("GPE", 5, 11, 0.5),
-                  entity("GPE", 9, 5, 0.5),     entity("GPE", 10, 10, 0.5),
+  nlp.entities = {entity("PERSON", 0, 4, 0.5), entity("PERSON", 0, 3, 0.5),
+                  entity("GPE", 5, 10, 0.5),   entity("GPE", 5, 11, 0.5),
+                  entity("GPE", 9, 5, 0.5),    entity("GPE", 10, 10, 0.5),
                   entity("GPE", 3, 10, 0.5)};
   std::vector<Detection> got = NerRecognizer().analyze(text, kAllTypes, &nlp);
   ASSERT_EQ(got.size(), 3u);
