@@ -35,28 +35,24 @@ ParamValue ParamValue::boolean(bool value) {
   return v;
 }
 
-ParamValue ParamValue::unsigned_number(std::uint64_t value) {
+ParamValue ParamValue::number(NumberKind kind, Number payload) {
   ParamValue v;
   v.tag_ = Tag::kNumber;
-  v.number_kind_ = NumberKind::kUnsigned;
-  v.number_.u = value;
+  v.number_kind_ = kind;
+  v.number_ = payload;
   return v;
+}
+
+ParamValue ParamValue::unsigned_number(std::uint64_t value) {
+  return number(NumberKind::kUnsigned, Number{.u = value});
 }
 
 ParamValue ParamValue::signed_number(std::int64_t value) {
-  ParamValue v;
-  v.tag_ = Tag::kNumber;
-  v.number_kind_ = NumberKind::kSigned;
-  v.number_.i = value;
-  return v;
+  return number(NumberKind::kSigned, Number{.i = value});
 }
 
 ParamValue ParamValue::float_number(double value) {
-  ParamValue v;
-  v.tag_ = Tag::kNumber;
-  v.number_kind_ = NumberKind::kFloat;
-  v.number_.f = value;
-  return v;
+  return number(NumberKind::kFloat, Number{.f = value});
 }
 
 ParamValue ParamValue::string(std::string value) {

@@ -61,6 +61,8 @@ class ParamValue {
     double f;
   };
 
+  static ParamValue number(NumberKind kind, Number payload);
+
   Tag tag_ = Tag::kNull;
   bool bool_ = false;
   NumberKind number_kind_ = NumberKind::kUnsigned;
