@@ -3,30 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace maradune::analyzer {
 namespace {
 
-constexpr CheckOutcome kValid = CheckOutcome::kValid;
-constexpr CheckOutcome kInvalid = CheckOutcome::kInvalid;
-constexpr CheckOutcome kUndetermined = CheckOutcome::kUndetermined;
+using enum CheckOutcome;
 
-struct Case {
-  std::string text;
-  CheckOutcome expected;
-};
-
-// One check function with its table of cases.
+// One check function with its table of (text, expected outcome) cases.
 struct CheckTable {
   const char* name;
   Validator check;
-  std::vector<Case> cases;
+  std::vector<std::pair<std::string, CheckOutcome>> cases;
 };
 
 void run(const CheckTable& table) {
-  for (const Case& c : table.cases) {
-    EXPECT_EQ(table.check(c.text), c.expected) << table.name << "(\"" << c.text << "\")";
+  for (const auto& [text, expected] : table.cases) {
+    EXPECT_EQ(table.check(text), expected) << table.name << "(\"" << text << "\")";
   }
 }
 
