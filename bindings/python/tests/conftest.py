@@ -17,3 +17,13 @@ def assert_raises(exc_type, message, note, call, *args, **kwargs):
         assert str(info.value) == message
     assert getattr(info.value, "__notes__", []) == ([note] if note else [])
     return info.value
+
+
+class FloatSpy:
+    """A float-convertible object that records whether it was converted."""
+
+    converted = False
+
+    def __float__(self):
+        self.converted = True
+        return 0.0

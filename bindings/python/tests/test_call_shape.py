@@ -1,7 +1,7 @@
 import pytest
 
 import maradune_rs
-from conftest import assert_raises
+from conftest import FloatSpy, assert_raises
 
 SEVEN = ("text", "en", None, None, None, None, None)
 
@@ -65,16 +65,10 @@ def test_call_shape_errors(call, args, kwargs, message):
 
 
 def test_shape_is_checked_before_any_conversion():
-    calls = []
-
-    class Spy:
-        def __float__(self):
-            calls.append("float")
-            return 0.0
-
+    spy = FloatSpy()
     assert_raises(TypeError, "analyze() got an unexpected keyword argument 'bogus'", None,
-                  maradune_rs.analyze, None, score_threshold=Spy(), bogus=1)
-    assert calls == []
+                  maradune_rs.analyze, None, score_threshold=spy, bogus=1)
+    assert not spy.converted
 
 
 def test_keyword_that_is_not_utf8_is_unexpected():

@@ -3,7 +3,7 @@ import sys
 import pytest
 
 import maradune_rs
-from conftest import assert_raises
+from conftest import FloatSpy, assert_raises
 
 EMAIL_TEXT = "Write to jane.doe@example.com today."
 
@@ -138,17 +138,11 @@ def test_lone_surrogate_raises_the_interpreters_error():
 
 
 def test_first_failure_in_parameter_order_wins():
-    calls = []
-
-    class Spy:
-        def __float__(self):
-            calls.append("float")
-            return 0.0
-
+    spy = FloatSpy()
     assert_raises(TypeError, "Can't extract `str` to `Vec`", "while processing 'entities'",
                   maradune_rs.analyze, EMAIL_TEXT, entities="EMAIL_ADDRESS",
-                  score_threshold=Spy())
-    assert calls == []
+                  score_threshold=spy)
+    assert not spy.converted
     assert_raises(TypeError, "must be real number, not str",
                   "while processing 'score_threshold'",
                   maradune_rs.analyze, EMAIL_TEXT, score_threshold="x", allow_list="y")
