@@ -819,6 +819,11 @@ void print(const Node& node, std::string* out) {
 
 enum class Side { kWord, kNonWord };
 
+bool single_character(const Node& node) {
+  return node.kind == Kind::kLiteral || node.kind == Kind::kClass || node.kind == Kind::kDot;
+}
+
+
 // The characters `node` (a kClass or kDot) can match, close enough to tell
 // word from non-word characters: case folding never moves a character
 // across that line.
@@ -868,9 +873,36 @@ int edge_child(const Node& concat, bool leading) {
   return -1;
 }
 
-// Which side the first (or last) character of every match of `node` lies
-// on. Returns false when the edge can match nothing (an empty or optional
-// item, an assertion), where a guard could not stand in for the boundary.
+// Whether `node` can match the empty string.
+bool nullable(const Node& node) {
+  switch (node.kind) {
+    case Kind::kLiteral:
+    case Kind::kClass:
+    case Kind::kDot:
+      return false;
+    case Kind::kGroup:
+      return nullable(*node.children[0]);
+    case Kind::kConcat:
+      for (const auto& child : node.children) {
+        if (!nullable(*child)) return false;
+      }
+      return true;
+    case Kind::kAlternate:
+      for (const auto& child : node.children) {
+        if (nullable(*child)) return true;
+      }
+      return false;
+    case Kind::kRepeat:
+      return node.min == 0 || nullable(*node.children[0]);
+    default:
+      return true;
+  }
+}
+
+// Which side the first (or last) character of the non-empty matches of
+// `node` lies on: kNone when it matches no character. Returns false for an
+// assertion on that edge, whose interplay with the boundary a guard cannot
+// reproduce.
 bool edge_kind(const Node& node, bool leading, EdgeKind* out) {
   switch (node.kind) {
     case Kind::kLiteral:
@@ -879,28 +911,72 @@ bool edge_kind(const Node& node, bool leading, EdgeKind* out) {
     case Kind::kClass:
     case Kind::kDot: {
       icu::UnicodeSet set = effective_set(node);
-      if (set.isEmpty()) return false;
-      *out = kind_of_set(set);
+      *out = set.isEmpty() ? EdgeKind::kNone : kind_of_set(set);
       return true;
     }
     case Kind::kGroup:
       return edge_kind(*node.children[0], leading, out);
     case Kind::kConcat: {
-      int i = edge_child(node, leading);
-      return i >= 0 && edge_kind(*node.children[i], leading, out);
+      // Items that can be empty let the next item's characters reach the edge.
+      EdgeKind merged = EdgeKind::kNone;
+      const int n = static_cast<int>(node.children.size());
+      for (int k = 0; k < n; ++k) {
+        const Node& child = *node.children[leading ? k : n - 1 - k];
+        EdgeKind kind;
+        if (!edge_kind(child, leading, &kind)) return false;
+        merged = merge(merged, kind);
+        if (!nullable(child)) break;
+      }
+      *out = merged;
+      return true;
     }
     case Kind::kAlternate: {
       EdgeKind merged = EdgeKind::kNone;
       for (const auto& child : node.children) {
-        EdgeKind k;
-        if (!edge_kind(*child, leading, &k)) return false;
-        merged = merge(merged, k);
+        EdgeKind kind;
+        if (!edge_kind(*child, leading, &kind)) return false;
+        merged = merge(merged, kind);
       }
       *out = merged;
       return true;
     }
     case Kind::kRepeat:
-      return node.min >= 1 && edge_kind(*node.children[0], leading, out);
+      if (node.max == 0) {
+        *out = EdgeKind::kNone;
+        return true;
+      }
+      return edge_kind(*node.children[0], leading, out);
+    case Kind::kEmpty:
+    case Kind::kFlags:
+      *out = EdgeKind::kNone;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether the edge of `node` is a path of items that each match at least
+// one character, which is what splitting an item by side needs.
+bool splittable_edge(const Node& node, bool leading) {
+  switch (node.kind) {
+    case Kind::kLiteral:
+    case Kind::kClass:
+    case Kind::kDot:
+      return true;
+    case Kind::kGroup:
+      return splittable_edge(*node.children[0], leading);
+    case Kind::kConcat: {
+      int i = edge_child(node, leading);
+      return i >= 0 && !nullable(*node.children[i]) && splittable_edge(*node.children[i], leading);
+    }
+    case Kind::kAlternate:
+      for (const auto& child : node.children) {
+        if (!splittable_edge(*child, leading)) return false;
+      }
+      return true;
+    case Kind::kRepeat:
+      return node.min >= 1 && splittable_edge(*node.children[0], leading) &&
+             (leading || single_character(*node.children[0]));
     default:
       return false;
   }
@@ -1002,10 +1078,6 @@ constexpr const char* kAfterWord = "(?:[^W]|$)";
 constexpr const char* kAfterNonWord = "[W]";
 constexpr const char* kBeforeWord = "(?:^|[^W])";
 constexpr const char* kBeforeNonWord = "[W]";
-
-bool single_character(const Node& node) {
-  return node.kind == Kind::kLiteral || node.kind == Kind::kClass || node.kind == Kind::kDot;
-}
 
 // Appends the matching trailing guard after every item that can end a
 // match, so each path checks the boundary for its own last character while
@@ -1145,8 +1217,19 @@ bool translate_pattern(std::string_view pattern, TranslatedPattern* out, std::st
 
   EdgeKind first = EdgeKind::kNone;
   EdgeKind last = EdgeKind::kNone;
-  if ((leading && !edge_kind(*body, true, &first)) || (trailing && !edge_kind(*body, false, &last))) {
-    *error = "a word boundary must stand next to an item that always matches a character";
+  if ((leading || trailing) && nullable(*body)) {
+    *error = "a pattern with a word boundary must not match the empty string";
+    return false;
+  }
+  if ((leading && (!edge_kind(*body, true, &first) || first == EdgeKind::kNone)) ||
+      (trailing && (!edge_kind(*body, false, &last) || last == EdgeKind::kNone))) {
+    *error = "a word boundary must stand next to an item that matches a character";
+    return false;
+  }
+  if ((first == EdgeKind::kMixed && leading && !splittable_edge(*body, true)) ||
+      (last == EdgeKind::kMixed && trailing && !splittable_edge(*body, false))) {
+    *error = "a word boundary next to an optional item that matches both word and non-word "
+             "characters is not supported";
     return false;
   }
   out->leading = leading ? first : EdgeKind::kNone;

@@ -71,6 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"empty matches advance one character", R"(x*)", "ab", {{0, 0}, {1, 1}, {2, 2}}},
         Case{"no empty match where the previous match ended", R"(a*)", "aab", {{0, 2}, {3, 3}}},
         Case{"leftmost-first alternation", R"(ab|abc)", "abc", {{0, 2}}},
+        Case{"optional items at the edge", R"(\b(?:(?:25[0-5]|2[0-4]\d|[01]?\d?\d)\.){3}(?:25[0-5]|2[0-4]\d|[01]?\d?\d)\b)",
+             "ip 192.168.0.1 and 256.1.1.1 and 1.2.3.4.5", {{3, 14}, {33, 40}}},
         Case{"capturing groups do not change the match", R"(\b((4\d{3})|(5\d{3}))[- ]?(\d{4})\b)",
              "4111-1111 5555 5555", {{0, 9}, {10, 19}}}));
 
@@ -92,7 +94,8 @@ TEST(RegexTest, RefusesWhatItCannotRunExactly) {
   const char* refused[] = {
       R"(a\bb)",      // boundary inside the pattern
       R"(\Ba)",       // non-boundary
-      R"(\b\d*\b)",   // boundary next to an item that can be empty
+      R"(\b\d*\b)",   // a pattern that can match nothing
+      R"(\b[a.]?b)",   // an optional edge item of both kinds
       R"(\ba|b\b)",   // boundary inside an alternative
       R"((?-u)\w)",   // ASCII-only mode
       R"(()",         // unclosed group
