@@ -71,7 +71,9 @@ def test_realistic_text(analyze):
     assert found["IBAN_CODE"] == "GB82 WEST 1234 5698 7654 32"
     assert found["US_SSN"] == "078-05-1120"
     assert found["IP_ADDRESS"] == "192.168.14.7"
-    assert "PHONE_NUMBER" in found
+    assert found["DATE_TIME"] == "2024-03-18"
+    if "PHONE_NUMBER" in maradune_rs.supported_entities():
+        assert found["PHONE_NUMBER"] == "(212) 555-0147"
     starts = [(d["start"], -d["end"]) for d in result]
     assert starts == sorted(starts)
     for a, b in zip(result, result[1:]):

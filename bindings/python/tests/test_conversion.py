@@ -211,15 +211,16 @@ def test_empty_allow_list_and_context_change_nothing(value):
 
 
 def test_numbers_accepted_as_threshold():
-    above_all = maradune_rs.analyze(EMAIL_TEXT, score_threshold=1.5)
-    assert above_all == []
-    one = maradune_rs.analyze(EMAIL_TEXT, score_threshold=1.0)
+    text = "Card 4111 1111 1111 1111, mail jane.doe@example.com."
+    everything = maradune_rs.analyze(text)
+    one = maradune_rs.analyze(text, score_threshold=1.0)
+    assert 0 < len(one) < len(everything)
     for value in (1, True, Indexable()):
-        assert maradune_rs.analyze(EMAIL_TEXT, score_threshold=value) == one
-    everything = maradune_rs.analyze(EMAIL_TEXT)
+        assert maradune_rs.analyze(text, score_threshold=value) == one
     for value in (-1.0, float("-inf"), 0, False):
-        assert maradune_rs.analyze(EMAIL_TEXT, score_threshold=value) == everything
-    assert maradune_rs.analyze(EMAIL_TEXT, score_threshold=float("nan")) == []
+        assert maradune_rs.analyze(text, score_threshold=value) == everything
+    for value in (1.5, float("inf"), float("nan")):
+        assert maradune_rs.analyze(text, score_threshold=value) == []
 
 
 def test_str_subclass_text_is_read_by_its_characters():
