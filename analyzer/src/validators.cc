@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -54,6 +55,27 @@ struct BignumCtxFree {
 using Bignum = std::unique_ptr<BIGNUM, BignumFree>;
 using BignumCtx = std::unique_ptr<BN_CTX, BignumCtxFree>;
 
+// out = a * b, where a is not longer than b. OpenSSL uses its
+// Karatsuba multiplication only for operands within one word of each
+// other's length, and squares in quadratic time; an operand much shorter
+// than the other is multiplied directly while that is cheaper, and is
+// otherwise lifted to the other's length by adding 2^k, the excess being
+// subtracted afterwards.
+bool multiply(BIGNUM* out, const BIGNUM* a, const BIGNUM* b, BN_CTX* ctx) {
+  const double short_words = BN_num_bytes(a) / 8.0;
+  const double long_words = BN_num_bytes(b) / 8.0;
+  if (short_words + 1 >= long_words ||
+      short_words * long_words <= 4 * std::pow(long_words, 1.585)) {
+    return BN_mul(out, a, b, ctx);
+  }
+  const int k = BN_num_bits(b) - 1;
+  Bignum lifted(BN_new());
+  Bignum excess(BN_new());
+  return lifted && excess && BN_copy(lifted.get(), a) && BN_set_bit(lifted.get(), k) &&
+         BN_mul(out, lifted.get(), b, ctx) && BN_lshift(excess.get(), b, k) &&
+         BN_sub(out, out, excess.get());
+}
+
 // The number that a run of base-58 digit values spells. Short runs are
 // accumulated word by word; longer ones are split in halves, so that a long
 // text costs a few large multiplications instead of one pass per digit over
@@ -69,13 +91,15 @@ class Base58Number {
   // Writes the number that `digits` spell, most significant first, to `out`.
   bool compute(std::span<const std::uint8_t> digits, BIGNUM* out) {
     if (digits.size() <= kLeafDigits) return accumulate(digits, out);
-    const std::size_t low_len = digits.size() / 2;
+    // The high part is never longer than the low one, so never more than
+    // one word longer than the power that scales it.
+    const std::size_t low_len = (digits.size() + 1) / 2;
     Bignum high(BN_new());
     Bignum low(BN_new());
     const BIGNUM* scale = power(low_len);
     return high && low && scale && compute(digits.first(digits.size() - low_len), high.get()) &&
            compute(digits.last(low_len), low.get()) &&
-           BN_mul(out, high.get(), scale, ctx_.get()) && BN_add(out, out, low.get());
+           multiply(out, high.get(), scale, ctx_.get()) && BN_add(out, out, low.get());
   }
 
  private:
@@ -98,16 +122,21 @@ class Base58Number {
     return true;
   }
 
-  // 58^exponent; each level of halving needs at most two exponents.
+  // 58^exponent; each level of halving needs at most two exponents, and
+  // each is cached.
   const BIGNUM* power(std::size_t exponent) {
     Bignum& cached = powers_[exponent];
     if (cached) return cached.get();
     Bignum result(BN_new());
-    Bignum base(BN_new());
-    Bignum e(BN_new());
-    if (!result || !base || !e || !BN_set_word(base.get(), 58) ||
-        !BN_set_word(e.get(), exponent) || !BN_exp(result.get(), base.get(), e.get(), ctx_.get())) {
-      return nullptr;
+    if (!result) return nullptr;
+    if (exponent == 0) {
+      if (!BN_one(result.get())) return nullptr;
+    } else {
+      const BIGNUM* half = power(exponent / 2);
+      if (!half || !BN_mul(result.get(), half, half, ctx_.get()) ||
+          (exponent % 2 == 1 && !BN_mul_word(result.get(), 58))) {
+        return nullptr;
+      }
     }
     cached = std::move(result);
     return cached.get();

@@ -42,26 +42,31 @@ TEST(NerRecognizerTest, MapsKnownLabelsAndSkipsOthers) {
             (std::map<std::string, std::string>{{"recognizer_name", "NerRecognizer"}}));
 }
 
+// Each entity type with the labels that map to it; one detection per
+// entity, in entity order.
 TEST(NerRecognizerTest, EveryLabelMapsToItsType) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> labels_by_type = {
+      {"PERSON", {"PERSON", "PER"}},
+      {"LOCATION", {"LOC", "LOCATION", "GPE"}},
+      {"ORGANIZATION", {"ORG", "ORGANIZATION"}},
+      {"NRP", {"NORP"}},
+      {"DATE_TIME", {"DATE", "TIME"}},
+  };
   const std::string text = "0123456789";
-  const std::vector<std::pair<std::string, std::string>> table = {{"PERSON", "PERSON"},
-                                                                  {"PER", "PERSON"},
-                                                                  {"LOC", "LOCATION"},
-                                                                  {"LOCATION", "LOCATION"},
-                                                                  {"GPE", "LOCATION"},
-                                                                  {"ORG", "ORGANIZATION"},
-                                                                  {"ORGANIZATION", "ORGANIZATION"},
-                                                                  {"NORP", "NRP"},
-                                                                  {"DATE", "DATE_TIME"},
-                                                                  {"TIME", "DATE_TIME"}};
   NlpOutput nlp;
-  for (size_t i = 0; i < table.size(); ++i)
-    nlp.entities.push_back(entity(table[i].first, i, i + 1, 0.5));
+  std::vector<std::string> expected_types;
+  for (const auto& [type, labels] : labels_by_type) {
+    for (const std::string& label : labels) {
+      const uint64_t at = nlp.entities.size();
+      nlp.entities.push_back(entity(label, at, at + 1, 0.5));
+      expected_types.push_back(type);
+    }
+  }
   std::vector<Detection> got = NerRecognizer().analyze(text, kAllTypes, &nlp);
-  ASSERT_EQ(got.size(), table.size());
-  for (size_t i = 0; i < table.size(); ++i) {
-    EXPECT_EQ(got[i].entity_type, table[i].second) << table[i].first;
-    EXPECT_EQ(got[i].start, i);  // entity order kept
+  ASSERT_EQ(got.size(), expected_types.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].entity_type, expected_types[i]) << nlp.entities[i].label;
+    EXPECT_EQ(got[i].start, i);
   }
 }
 
