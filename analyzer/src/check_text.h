@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "maradune/analyzer/check_outcome.h"
+
 namespace maradune::analyzer {
 
 // The ASCII letters and digits of `text`, in text order, with a-z turned
@@ -26,6 +28,11 @@ int weighted_sum(std::span<const std::uint8_t> digits, std::span<const int> weig
 
 // Whether every element of `digits` equals the first (true when empty).
 bool all_equal(std::span<const std::uint8_t> digits);
+
+// Valid when `valid`, else Invalid.
+inline CheckOutcome outcome_of(bool valid) {
+  return valid ? CheckOutcome::kValid : CheckOutcome::kInvalid;
+}
 
 inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 

@@ -15,9 +15,7 @@ namespace maradune::analyzer {
 
 namespace {
 
-constexpr CheckOutcome kValid = CheckOutcome::kValid;
-constexpr CheckOutcome kInvalid = CheckOutcome::kInvalid;
-constexpr CheckOutcome kUndetermined = CheckOutcome::kUndetermined;
+using enum CheckOutcome;
 
 using Digits = std::span<const std::uint8_t>;
 
@@ -85,8 +83,6 @@ constexpr std::string_view kWhiteSpaceEncodings[] = {
 };
 
 // ------------------------------------------------------------ Helpers
-
-CheckOutcome outcome_of(bool valid) { return valid ? kValid : kInvalid; }
 
 // The decimal number that `digits` spell; callers pass at most 10 digits.
 std::uint64_t decimal_value(Digits digits) {

@@ -54,6 +54,9 @@ DefaultNlpEngine::DefaultNlpEngine() : stop_words_(default_stop_words()) {}
 
 NlpOutput DefaultNlpEngine::process(std::string_view text, std::string_view language) const {
   NlpOutput out;
+  // English prose averages a token per six bytes or so; reserving that
+  // spares most of the regrowth of a long list.
+  out.tokens.reserve(text.size() / 6 + 1);
   out.language = std::string(language);
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   const size_t size = text.size();

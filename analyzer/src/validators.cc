@@ -17,9 +17,7 @@ namespace maradune::analyzer {
 
 namespace {
 
-constexpr CheckOutcome kValid = CheckOutcome::kValid;
-constexpr CheckOutcome kInvalid = CheckOutcome::kInvalid;
-constexpr CheckOutcome kUndetermined = CheckOutcome::kUndetermined;
+using enum CheckOutcome;
 
 // ---------------------------------------------------------------- VIN
 
@@ -55,12 +53,10 @@ struct BignumCtxFree {
 using Bignum = std::unique_ptr<BIGNUM, BignumFree>;
 using BignumCtx = std::unique_ptr<BN_CTX, BignumCtxFree>;
 
-// out = a * b, where a is not longer than b. OpenSSL uses its
-// Karatsuba multiplication only for operands within one word of each
-// other's length, and squares in quadratic time; an operand much shorter
-// than the other is multiplied directly while that is cheaper, and is
-// otherwise lifted to the other's length by adding 2^k, the excess being
-// subtracted afterwards.
+// out = a * b, where a < b. OpenSSL multiplies in subquadratic time only
+// operands within one word of each other's length, so a much shorter `a` is
+// lifted to b's length by adding 2^k (the excess b * 2^k is subtracted
+// afterwards), unless the direct product of the two lengths is cheaper.
 bool multiply(BIGNUM* out, const BIGNUM* a, const BIGNUM* b, BN_CTX* ctx) {
   const double short_words = BN_num_bytes(a) / 8.0;
   const double long_words = BN_num_bytes(b) / 8.0;
@@ -91,8 +87,8 @@ class Base58Number {
   // Writes the number that `digits` spell, most significant first, to `out`.
   bool compute(std::span<const std::uint8_t> digits, BIGNUM* out) {
     if (digits.size() <= kLeafDigits) return accumulate(digits, out);
-    // The high part is never longer than the low one, so never more than
-    // one word longer than the power that scales it.
+    // The high part has no more digits than the low one, so it is below the
+    // power that scales it.
     const std::size_t low_len = (digits.size() + 1) / 2;
     Bignum high(BN_new());
     Bignum low(BN_new());
@@ -189,8 +185,6 @@ bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view pre
   }
   return true;
 }
-
-CheckOutcome outcome_of(bool valid) { return valid ? kValid : kInvalid; }
 
 }  // namespace
 

@@ -8,9 +8,7 @@
 namespace maradune::analyzer {
 namespace {
 
-constexpr CheckOutcome kValid = CheckOutcome::kValid;
-constexpr CheckOutcome kInvalid = CheckOutcome::kInvalid;
-constexpr CheckOutcome kUndetermined = CheckOutcome::kUndetermined;
+using enum CheckOutcome;
 
 struct Case {
   std::string text;
