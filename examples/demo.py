@@ -32,6 +32,7 @@ def show_anonymized(text):
         ("redact", {}),
         ("hash", {}),
         ("surrogate", {}),
+        ("mask", {"masking_char": "##"}),  # refused: one character only
     ]
     for operator, options in runs:
         label = operator + "".join(f" {k}={v!r}" for k, v in options.items())

@@ -3,11 +3,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "analysis_options.h"
 #include "arguments.h"
 #include "call_shape.h"
 #include "errors.h"
+#include "maradune/analyzer/analyzer_engine.h"
+#include "maradune/anonymizer/anonymizing_engine.h"
+#include "results.h"
 
 namespace maradune::python {
 namespace {
@@ -37,6 +42,52 @@ bool convert_anonymize_arguments(const BoundArguments& bound, AnonymizeArguments
          extract_optional_number(bound, 6, &out->score_threshold);
 }
 
+anonymizer::OperatorSetting default_setting(const AnonymizeArguments& arguments) {
+  anonymizer::OperatorSetting setting;
+  setting.operator_name = std::string(arguments.operator_name);
+  if (arguments.operator_name == "mask") {
+    setting.params.emplace("masking_char",
+                           anonymizer::ParamValue::string(std::string(arguments.masking_char)));
+  } else if (arguments.operator_name == "replace" && arguments.new_value) {
+    setting.params.emplace("new_value",
+                           anonymizer::ParamValue::string(std::string(*arguments.new_value)));
+  }
+  return setting;
+}
+
+// Analyzes the text with a fresh default engine and rebuilds it through the
+// "DEFAULT" setting. A new str, or null with ValueError carrying the
+// anonymizer's message.
+PyObject* anonymize_text(AnonymizeArguments arguments) {
+  const analyzer::AnalyzerEngine analyzer_engine;
+  const analyzer::AnalyzeOptions options = make_analyze_options(
+      std::move(arguments.entities), arguments.score_threshold, std::nullopt, std::nullopt);
+  std::vector<analyzer::Detection> detections =
+      analyzer_engine.analyze(arguments.text, arguments.language, options);
+
+  std::vector<anonymizer::DetectedSpan> spans;
+  spans.reserve(detections.size());
+  for (analyzer::Detection& d : detections) {
+    spans.push_back({std::move(d.entity_type), d.start, d.end, d.score});
+  }
+  anonymizer::OperatorSettingMap settings;
+  settings.emplace("DEFAULT", default_setting(arguments));
+
+  const anonymizer::AnonymizingEngine engine;
+  anonymizer::Result<anonymizer::AnonymizeOutcome> outcome =
+      engine.anonymize(arguments.text, std::move(spans), settings);
+  if (!outcome.ok()) {
+    const std::string& message = outcome.error().message();
+    PyObject* text = PyUnicode_DecodeUTF8(message.data(),
+                                          static_cast<Py_ssize_t>(message.size()), "replace");
+    if (text == nullptr) return nullptr;
+    PyErr_SetObject(PyExc_ValueError, text);
+    Py_DECREF(text);
+    return nullptr;
+  }
+  return text_to_str(outcome.value().text);
+}
+
 }  // namespace
 
 PyObject* anonymize_function(PyObject*, PyObject* args, PyObject* kwargs) {
@@ -47,8 +98,7 @@ PyObject* anonymize_function(PyObject*, PyObject* args, PyObject* kwargs) {
         !convert_anonymize_arguments(bound, &arguments)) {
       return nullptr;
     }
-    raise_panic("the anonymizer is not built yet");
-    return nullptr;
+    return anonymize_text(std::move(arguments));
   });
 }
 

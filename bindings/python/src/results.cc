@@ -38,10 +38,6 @@ const ResultKeys* result_keys() {
   return &keys;
 }
 
-PyObject* new_str(std::string_view text) {
-  return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
-}
-
 // Sets `key` of `dict` to `value`, a new reference that is always consumed.
 bool set_item(PyObject* dict, PyObject* key, PyObject* value) {
   if (value == nullptr) {
@@ -77,7 +73,7 @@ PyObject* detections_to_list(std::string_view text,
     const analyzer::Detection& d = detections[i];
     PyRef dict(PyDict_New());
     if (!dict) return raise_null_object();
-    if (!set_item(dict.get(), keys->entity_type, new_str(d.entity_type)) ||
+    if (!set_item(dict.get(), keys->entity_type, PyUnicode_FromStringAndSize(d.entity_type.data(), static_cast<Py_ssize_t>(d.entity_type.size()))) ||
         !set_item(dict.get(), keys->start, PyLong_FromUnsignedLongLong(offsets[2 * i])) ||
         !set_item(dict.get(), keys->end, PyLong_FromUnsignedLongLong(offsets[2 * i + 1])) ||
         !set_item(dict.get(), keys->score, PyFloat_FromDouble(d.score))) {
@@ -90,12 +86,17 @@ PyObject* detections_to_list(std::string_view text,
   return list.release();
 }
 
+PyObject* text_to_str(std::string_view text) {
+  PyObject* str = PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+  return str != nullptr ? str : raise_null_object();
+}
+
 PyObject* texts_to_list(const std::vector<std::string>& texts) {
   PyRef list(PyList_New(static_cast<Py_ssize_t>(texts.size())));
   if (!list) return raise_null_object();
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    PyObject* item = new_str(texts[i]);
-    if (item == nullptr) return raise_null_object();
+    PyObject* item = text_to_str(texts[i]);
+    if (item == nullptr) return nullptr;
     if (PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item) != 0) {
       return fail_with_pending_error();
     }

@@ -18,6 +18,10 @@ namespace maradune::python {
 PyObject* detections_to_list(std::string_view text,
                              const std::vector<analyzer::Detection>& detections);
 
+// A new str holding `text` (UTF-8). Null with PanicException when the
+// interpreter cannot create it.
+PyObject* text_to_str(std::string_view text);
+
 // A new list with one str per text, in order. Null with an exception set.
 PyObject* texts_to_list(const std::vector<std::string>& texts);
 
