@@ -18,7 +18,7 @@ struct ResultKeys {
   PyObject* score;
 };
 
-ResultKeys keys{};
+ResultKeys keys{};  // null until first use
 
 const ResultKeys* result_keys() {
   if (keys.score == nullptr) {
