@@ -18,7 +18,7 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 demo: build
-	$(BUILD)/examples/demo
+	PYTHONPATH=$(BUILD)/python /usr/bin/python3 examples/demo.py
 
 bench: build
 	$(BUILD)/bench/maradune_bench

@@ -21,7 +21,12 @@ struct ContextParams {
 // one of the tokens in its window (the `tokens_before` tokens that end at
 // or before its start, then `tokens_after` tokens from the first one that
 // starts at or after its end), or, failing that, one of the caller's
-// `request_words`. Never adds or removes a detection.
+// `request_words`. Both sides are compared in full Unicode lower case.
+// Detections with no context words or a score of 1.0 or more are left
+// alone. A raised score is max(min_score, min(score + boost, 1.0)), 1.0 when
+// the sum is not a number; an explanation, when present, records the new
+// score, the gain and the word. Never adds or removes a detection. `tokens`
+// must be in text order and not overlap.
 void enhance_with_context(std::vector<Detection>& detections, const std::vector<Token>& tokens,
                           const std::vector<std::string>& request_words,
                           const ContextParams& params);

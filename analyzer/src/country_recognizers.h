@@ -8,6 +8,11 @@
 
 namespace maradune::analyzer {
 
+struct RecognizerSpec;
+
+// The table the country recognizers are built from, in registry order.
+const std::vector<RecognizerSpec>& country_recognizer_specs();
+
 // The 45 country recognizers, in registry order, built anew. Throws
 // InternalFault if a pattern does not compile.
 std::vector<std::unique_ptr<Recognizer>> country_recognizers();

@@ -8,6 +8,11 @@
 
 namespace maradune::analyzer {
 
+struct RecognizerSpec;
+
+// The table the general recognizers are built from, in registry order.
+const std::vector<RecognizerSpec>& general_recognizer_specs();
+
 // The eleven general pattern recognizers, in registry order, built anew.
 // Throws InternalFault if a pattern does not compile.
 std::vector<std::unique_ptr<Recognizer>> general_recognizers();

@@ -8,12 +8,14 @@
 
 namespace maradune::analyzer {
 
-// The built-in English stop words, looked up by exact bytes.
+// The 34 built-in English stop words, in a set sized for them; membership
+// is by exact bytes.
 std::unordered_set<std::string_view> default_stop_words();
 
 // The built-in stage: splits a text into word tokens (runs of "_",
 // Alphabetic, Nd, Nl and No characters) with their lower-cased forms and
-// stop-word flags. Reports no entities.
+// stop-word flags. Ill-formed UTF-8 bytes separate tokens and belong to
+// none. Reports no entities.
 class DefaultNlpEngine : public NlpEngine {
  public:
   DefaultNlpEngine();

@@ -11,7 +11,10 @@
 namespace maradune::analyzer {
 
 // Turns the labelled entities of the language-processing output into
-// detections through a fixed map from label to entity type.
+// detections through a fixed map from label to entity type. Each detection
+// keeps its entity's span and score; an entity whose span is not a span of
+// the analysed text (end beyond it, end before start, or an offset inside a
+// character) is skipped.
 class NerRecognizer : public Recognizer {
  public:
   // "NerRecognizer" with the built-in label map.

@@ -1,0 +1,78 @@
+#include "maradune/analyzer/ner_recognizer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
+namespace maradune::analyzer {
+namespace {
+
+struct LabelMapping {
+  const char* label;
+  const char* entity_type;
+};
+
+constexpr LabelMapping kLabelMap[] = {
+    {"PERSON", "PERSON"},
+    {"PER", "PERSON"},
+    {"LOC", "LOCATION"},
+    {"LOCATION", "LOCATION"},
+    {"GPE", "LOCATION"},
+    {"ORG", "ORGANIZATION"},
+    {"ORGANIZATION", "ORGANIZATION"},
+    {"NORP", "NRP"},
+    {"DATE", "DATE_TIME"},
+    {"TIME", "DATE_TIME"},
+};
+
+bool on_char_boundary(std::string_view text, uint64_t offset) {
+  return offset == text.size() || (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80;
+}
+
+// An entity span is reported only when it is a well-formed span of the
+// analysed text; a stage that reports anything else would otherwise hand
+// the pipeline offsets it cannot cut the text at.
+bool is_span_of(std::string_view text, uint64_t start, uint64_t end) {
+  return start <= end && end <= text.size() && on_char_boundary(text, start) &&
+         on_char_boundary(text, end);
+}
+
+}  // namespace
+
+NerRecognizer::NerRecognizer() : name_("NerRecognizer"), language_("en") {
+  label_map_.reserve(std::size(kLabelMap));
+  for (const LabelMapping& m : kLabelMap) label_map_.emplace(m.label, m.entity_type);
+}
+
+std::vector<std::string> NerRecognizer::supported_entities() const {
+  std::vector<std::string> types;
+  types.reserve(label_map_.size());
+  for (const auto& [label, type] : label_map_) types.push_back(type);
+  std::sort(types.begin(), types.end());
+  types.erase(std::unique(types.begin(), types.end()), types.end());
+  return types;
+}
+
+std::vector<Detection> NerRecognizer::analyze(std::string_view text,
+                                              const std::vector<std::string>& entities,
+                                              const NlpOutput* nlp) const {
+  std::vector<Detection> detections;
+  if (nlp == nullptr) return detections;
+  for (const NlpEntity& entity : nlp->entities) {
+    auto mapped = label_map_.find(entity.label);
+    if (mapped == label_map_.end()) continue;
+    const std::string& type = mapped->second;
+    if (std::find(entities.begin(), entities.end(), type) == entities.end()) continue;
+    if (!is_span_of(text, entity.start, entity.end)) continue;
+    Detection d;
+    d.entity_type = type;
+    d.metadata.emplace("recognizer_name", name_);
+    d.start = entity.start;
+    d.end = entity.end;
+    d.score = entity.score;
+    detections.push_back(std::move(d));
+  }
+  return detections;
+}
+
+}  // namespace maradune::analyzer

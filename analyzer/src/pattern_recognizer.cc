@@ -1,0 +1,119 @@
+#include "maradune/analyzer/pattern_recognizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "stable_sort.h"
+
+namespace maradune::analyzer {
+namespace {
+
+constexpr std::string_view kWordListSpecials = "\\.+*?()|[]{}^$#&-~";
+
+// The whole-word, case-insensitive pattern of a word list.
+std::string word_list_pattern(const std::vector<std::string>& words) {
+  std::string joined;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) joined.push_back('|');
+    for (char c : words[i]) {
+      if (kWordListSpecials.find(c) != std::string_view::npos) joined.push_back('\\');
+      joined.push_back(c);
+    }
+  }
+  return "(?i)\\b(?:" + joined + ")\\b";
+}
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Drops each detection that lies inside one already kept with an equal or
+// higher score. `sorted` is ordered by start, so only kept detections that
+// reach the current start can contain anything from here on.
+std::vector<Detection> remove_contained(std::vector<Detection> sorted) {
+  std::vector<Detection> kept;
+  std::vector<size_t> reaching;  // indexes into `kept` whose end >= current start
+  for (Detection& d : sorted) {
+    std::erase_if(reaching, [&](size_t k) { return kept[k].end < d.start; });
+    bool contained = std::any_of(reaching.begin(), reaching.end(), [&](size_t k) {
+      const Detection& c = kept[k];
+      return c.start <= d.start && d.end <= c.end && c.score >= d.score;
+    });
+    if (contained) continue;
+    reaching.push_back(kept.size());
+    kept.push_back(std::move(d));
+  }
+  return kept;
+}
+
+}  // namespace
+
+PatternRecognizer::PatternRecognizer(std::string name, std::string entity_type,
+                                     std::vector<Pattern> patterns)
+    : name_(std::move(name)),
+      entity_type_(std::move(entity_type)),
+      language_("en"),
+      patterns_(std::move(patterns)) {}
+
+PatternRecognizer&& PatternRecognizer::with_context(const std::vector<std::string_view>& words) && {
+  context_.assign(words.begin(), words.end());
+  return std::move(*this);
+}
+
+std::vector<Detection> PatternRecognizer::analyze(std::string_view text,
+                                                  const std::vector<std::string>& entities,
+                                                  const NlpOutput* /*nlp*/) const {
+  std::vector<Detection> found;
+  if (!contains(entities, entity_type_)) return found;
+
+  for (const Pattern& pattern : patterns_) {
+    const double capped = std::isnan(pattern.score()) ? 1.0 : std::min(pattern.score(), 1.0);
+    for (const Regex::Match& m : pattern.regex().find_all(text)) {
+      double score = capped;
+      CheckOutcome outcome = CheckOutcome::kUndetermined;
+      if (validator_) {
+        outcome = (*validator_)(text.substr(m.start, m.end - m.start));
+        if (outcome == CheckOutcome::kInvalid) continue;
+        if (outcome == CheckOutcome::kValid) score = 1.0;
+      }
+      Detection d;
+      d.entity_type = entity_type_;
+      d.context = context_;
+      MatchExplanation& e = d.explanation.emplace();
+      e.recognizer_name = name_;
+      e.pattern_name = pattern.name();
+      e.pattern_text = pattern.regex().pattern();
+      e.raw_score = pattern.score();
+      e.score = score;
+      e.validation = outcome;
+      d.start = m.start;
+      d.end = m.end;
+      d.score = score;
+      found.push_back(std::move(d));
+    }
+  }
+
+  if (!word_list_.empty()) {
+    // Built anew on every call; a list that does not compile finds nothing.
+    Regex words(word_list_pattern(word_list_));
+    for (const Regex::Match& m : words.find_all(text)) {
+      Detection d;
+      d.entity_type = entity_type_;
+      d.context = context_;
+      d.start = m.start;
+      d.end = m.end;
+      d.score = word_list_score_;
+      found.push_back(std::move(d));
+    }
+  }
+
+  stable_sort_by(found, [](const Detection& a, const Detection& b) {
+    if (a.start != b.start) return a.start < b.start;
+    if (a.end - a.start != b.end - b.start) return a.end - a.start > b.end - b.start;
+    return higher_score(a.score, b.score);
+  });
+  return remove_contained(std::move(found));
+}
+
+}  // namespace maradune::analyzer

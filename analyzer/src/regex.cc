@@ -1,0 +1,238 @@
+#include "maradune/analyzer/regex.h"
+
+#include <re2/re2.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "regex_syntax.h"
+#include "unicode_sets.h"
+
+namespace maradune::analyzer {
+namespace {
+
+// Room for the compiled program and the lazily built automata of one
+// pattern; the word-character class alone makes a sizeable program.
+constexpr int64_t kMaxMemory = 32 << 20;
+
+// Compiled programs are immutable and safe to share between threads, and
+// compiling the Unicode word-character classes of the boundary guards costs
+// milliseconds per pattern. So every Regex built from the same translated
+// text shares one program, kept in a small process-wide cache: building an
+// engine then costs the translation only, after the first.
+class ProgramCache {
+ public:
+  std::shared_ptr<const RE2> get(const std::string& translated, std::string* error) {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      auto it = programs_.find(translated);
+      if (it != programs_.end()) return it->second;
+    }
+    RE2::Options options;
+    options.set_encoding(RE2::Options::EncodingUTF8);
+    options.set_log_errors(false);
+    options.set_max_mem(kMaxMemory);
+    auto re = std::make_shared<const RE2>(translated, options);
+    if (!re->ok()) {
+      *error = re->error();
+      return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(mu_);
+    // Patterns made on the fly (word lists, allow lists) must not grow the
+    // cache without bound; dropping it all now and then is enough.
+    if (programs_.size() >= kCapacity) programs_.clear();
+    programs_.emplace(translated, re);
+    return re;
+  }
+
+ private:
+  static constexpr size_t kCapacity = 512;
+  std::mutex mu_;
+  std::unordered_map<std::string, std::shared_ptr<const RE2>> programs_;
+};
+
+std::shared_ptr<const RE2> compile(const std::string& translated, std::string* error) {
+  static ProgramCache* cache = new ProgramCache;
+  return cache->get(translated, error);
+}
+
+// Length of the character that starts at `i` (1 past the end is clamped).
+size_t char_length(std::string_view text, size_t i) {
+  unsigned char lead = static_cast<unsigned char>(text[i]);
+  size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  return std::min(n, text.size() - i);
+}
+
+// Offset of the character that ends at `i` (i > 0).
+size_t previous_char_start(std::string_view text, size_t i) {
+  size_t j = i - 1;
+  for (int steps = 0; steps < 3 && j > 0 && (static_cast<unsigned char>(text[j]) & 0xC0) == 0x80;
+       ++steps) {
+    --j;
+  }
+  return j;
+}
+
+bool word_char_at(std::string_view text, size_t i) {
+  int32_t at = static_cast<int32_t>(i);
+  UChar32 c;
+  U8_NEXT(text.data(), at, static_cast<int32_t>(text.size()), c);
+  return c >= 0 && is_word_char(c);
+}
+
+bool word_char_before(std::string_view text, size_t i) {
+  return word_char_at(text, previous_char_start(text, i));
+}
+
+}  // namespace
+
+struct Regex::Impl {
+  std::string pattern;
+  std::string error;
+  std::shared_ptr<const RE2> main;
+  std::shared_ptr<const RE2> at_start;
+  EdgeKind leading = EdgeKind::kNone;
+  EdgeKind trailing = EdgeKind::kNone;
+
+  // The leftmost-first match whose true start is at or after `from`.
+  // `first` is set for the search that starts a scan of the text, the only
+  // one that may find a match at offset 0.
+  bool search(std::string_view text, size_t from, bool first, Match* m) const;
+
+  // Where the body of a match [s, e) of `re` ends, once its trailing guard
+  // is taken off.
+  size_t body_end(const RE2& re, std::string_view text, size_t s, size_t e) const;
+};
+
+bool Regex::Impl::search(std::string_view text, size_t from, bool first, Match* m) const {
+  const size_t n = text.size();
+  re2::StringPiece found;
+  if (at_start && first && from == 0 &&
+      at_start->Match(text, 0, n, RE2::ANCHOR_START, &found, 1)) {
+    size_t e = found.size();
+    *m = {0, body_end(*at_start, text, 0, e)};
+    return true;
+  }
+
+  // A leading guard consumes the character before the match, so the search
+  // starts one character early: the previous match's last character may be
+  // the neighbour the boundary needs.
+  size_t startpos = from;
+  if (leading != EdgeKind::kNone && from > 0) {
+    startpos = previous_char_start(text, from);
+    // From 0 the guard's "^" would find offset 0 again; a match at `from`
+    // itself would need a non-word first character there, which the
+    // previous match (starting with a word character) rules out.
+    if (leading == EdgeKind::kWord && startpos == 0) startpos = from;
+  }
+  if (startpos > n || !main->Match(text, startpos, n, RE2::UNANCHORED, &found, 1)) return false;
+  size_t s = static_cast<size_t>(found.data() - text.data());
+  size_t e = s + found.size();
+
+  size_t start = s;
+  switch (leading) {
+    case EdgeKind::kNone:
+      break;
+    case EdgeKind::kWord:
+      // At offset 0 a word character can only have come from "^".
+      start = (s == 0 && word_char_at(text, 0)) ? 0 : s + char_length(text, s);
+      break;
+    case EdgeKind::kNonWord:
+    case EdgeKind::kMixed:
+      start = s + char_length(text, s);
+      break;
+  }
+  size_t end = body_end(*main, text, s, e);
+  if (end < start) end = start;
+  *m = {start, end};
+  return true;
+}
+
+size_t Regex::Impl::body_end(const RE2& re, std::string_view text, size_t s, size_t e) const {
+  const size_t n = text.size();
+  switch (trailing) {
+    case EdgeKind::kNone:
+      return e;
+    case EdgeKind::kWord:
+      // At the text's end a word character can only have come before "$".
+      return (e == n && word_char_before(text, n)) ? n : previous_char_start(text, e);
+    case EdgeKind::kNonWord:
+      return previous_char_start(text, e);
+    case EdgeKind::kMixed: {
+      if (e != n || !word_char_before(text, n)) return previous_char_start(text, e);
+      // Either "$" after a word character or a consumed word character
+      // after a non-word one: the empty groups that mark "$" tell.
+      int groups = re.NumberOfCapturingGroups();
+      std::vector<re2::StringPiece> subs(static_cast<size_t>(groups) + 1);
+      if (re.Match(text, s, e, RE2::ANCHOR_BOTH, subs.data(), groups + 1)) {
+        for (int i = 1; i <= groups; ++i) {
+          if (subs[static_cast<size_t>(i)].data() != nullptr) return n;
+        }
+      }
+      return previous_char_start(text, e);
+    }
+  }
+  return e;
+}
+
+Regex::Regex(std::string_view pattern) : impl_(std::make_unique<Impl>()) {
+  impl_->pattern = std::string(pattern);
+  TranslatedPattern translated;
+  if (!translate_pattern(pattern, &translated, &impl_->error)) return;
+  impl_->main = compile(translated.main, &impl_->error);
+  if (!impl_->main) return;
+  if (!translated.at_start.empty()) {
+    impl_->at_start = compile(translated.at_start, &impl_->error);
+    if (!impl_->at_start) {
+      impl_->main.reset();
+      return;
+    }
+  }
+  impl_->leading = translated.leading;
+  impl_->trailing = translated.trailing;
+}
+
+Regex::Regex(Regex&&) noexcept = default;
+Regex& Regex::operator=(Regex&&) noexcept = default;
+Regex::~Regex() = default;
+
+bool Regex::ok() const { return impl_->main != nullptr; }
+
+const std::string& Regex::error() const { return impl_->error; }
+
+const std::string& Regex::pattern() const { return impl_->pattern; }
+
+std::vector<Regex::Match> Regex::find_all(std::string_view text) const {
+  std::vector<Match> matches;
+  if (!ok()) return matches;
+  size_t from = 0;
+  bool have_last = false;
+  size_t last_end = 0;
+  Match m;
+  while (from <= text.size() && impl_->search(text, from, !have_last && from == 0, &m)) {
+    if (m.start == m.end && have_last && m.end == last_end) {
+      // An empty match right where the previous one ended is not reported;
+      // the search moves on by one character.
+      if (m.end >= text.size()) break;
+      from = m.end + char_length(text, m.end);
+      continue;
+    }
+    matches.push_back(m);
+    have_last = true;
+    last_end = m.end;
+    from = m.end;
+  }
+  return matches;
+}
+
+std::optional<Regex::Match> Regex::find(std::string_view text) const {
+  Match m;
+  if (!ok() || !impl_->search(text, 0, true, &m)) return std::nullopt;
+  return m;
+}
+
+}  // namespace maradune::analyzer

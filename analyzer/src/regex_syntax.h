@@ -1,0 +1,41 @@
+#ifndef MARADUNE_ANALYZER_REGEX_SYNTAX_H_
+#define MARADUNE_ANALYZER_REGEX_SYNTAX_H_
+
+#include <string>
+#include <string_view>
+
+namespace maradune::analyzer {
+
+// Which characters an edge of a pattern can match next to a word boundary,
+// and so which guard stands in for the boundary on that side.
+enum class EdgeKind {
+  kNone,     // no boundary on this side
+  kWord,     // the edge item matches word characters only
+  kNonWord,  // the edge item matches non-word characters only
+  kMixed,    // both: the item was split by the side of its character
+};
+
+// A pattern rewritten for RE2. RE2's \d \s \w \b are ASCII-only and it has
+// no look-around, so classes become explicit Unicode sets and each word
+// boundary becomes a guard that consumes the neighbouring character (or
+// matches the text's edge). The matcher then trims the guards off to report
+// the true span.
+struct TranslatedPattern {
+  std::string main;
+  // For a kMixed leading boundary only: the pattern anchored at the text's
+  // start, without the guard, tried before `main` for a match at offset 0.
+  std::string at_start;
+  EdgeKind leading = EdgeKind::kNone;
+  EdgeKind trailing = EdgeKind::kNone;
+};
+
+// Translates `pattern` (the syntax of the built-in patterns: Perl-style
+// classes, inline flags, leftmost-first alternation). Returns false with a
+// message in *error when the pattern is malformed or uses a construct the
+// translation cannot run exactly, such as a word boundary inside the
+// pattern.
+bool translate_pattern(std::string_view pattern, TranslatedPattern* out, std::string* error);
+
+}  // namespace maradune::analyzer
+
+#endif  // MARADUNE_ANALYZER_REGEX_SYNTAX_H_

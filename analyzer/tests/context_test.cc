@@ -1,0 +1,320 @@
+#include "context.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "maradune/analyzer/default_nlp_engine.h"
+
+namespace maradune::analyzer {
+namespace {
+
+constexpr uint64_t kMaxCount = std::numeric_limits<uint64_t>::max();
+
+std::vector<Token> tokenize(const std::string& text) {
+  return DefaultNlpEngine().process(text, "en").tokens;
+}
+
+Detection detection_at(uint64_t start, uint64_t end, std::vector<std::string> context,
+                       double score) {
+  Detection d;
+  d.entity_type = "PHONE_NUMBER";
+  d.context = std::move(context);
+  d.start = start;
+  d.end = end;
+  d.score = score;
+  MatchExplanation e;
+  e.recognizer_name = "TestRecognizer";
+  e.raw_score = score;
+  e.score = score;
+  d.explanation = e;
+  return d;
+}
+
+struct WindowCase {
+  const char* name;
+  std::string text;
+  std::string detected;  // the detection spans its first occurrence in `text`
+  std::vector<std::string> context;
+  std::vector<std::string> request;
+  std::optional<std::string> hit;
+  ContextParams params = {};
+};
+
+class WindowTest : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(WindowTest, RaisesExactlyOnHit) {
+  const WindowCase& c = GetParam();
+  const size_t at = c.text.find(c.detected);
+  ASSERT_NE(at, std::string::npos);
+  std::vector<Detection> detections = {detection_at(at, at + c.detected.size(), c.context, 0.5)};
+  enhance_with_context(detections, tokenize(c.text), c.request, c.params);
+  const Detection& d = detections[0];
+  if (c.hit) {
+    EXPECT_EQ(d.score, 0.5 + c.params.boost);
+    EXPECT_EQ(d.explanation->score, d.score);
+    EXPECT_EQ(d.explanation->context_word, c.hit);
+  } else {
+    EXPECT_EQ(d.score, 0.5);
+    EXPECT_EQ(d.explanation->score, 0.5);
+    EXPECT_FALSE(d.explanation->context_word.has_value());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowTest,
+    ::testing::Values(
+        WindowCase{"WordJustBefore", "phone: 555", "555", {"phone"}, {}, "phone"},
+        WindowCase{"FifthTokenBack", "Phone a b c d 555", "555", {"phone"}, {}, "phone"},
+        WindowCase{"SixthTokenBack", "Phone a b c d e 555", "555", {"phone"}, {}, std::nullopt},
+        WindowCase{
+            "StopWordsCount", "phone the of and is it 555", "555", {"phone"}, {}, std::nullopt},
+        WindowCase{"StopWordsCanHit", "call the 555", "555", {"the"}, {}, "the"},
+        WindowCase{"OverlappingTokenNeverCounts", "x555 y", "555", {"x555"}, {}, std::nullopt},
+        WindowCase{"TokenEndingInsideDetectionNeverCounts",
+                   "phone55 5",
+                   "55 5",
+                   {"phone55"},
+                   {},
+                   std::nullopt},
+        WindowCase{
+            "TokenAfterNotSearchedByDefault", "555 phone", "555", {"phone"}, {}, std::nullopt},
+        WindowCase{"TokenAfterWithTokensAfter",
+                   "555 a phone",
+                   "555",
+                   {"phone"},
+                   {},
+                   "phone",
+                   {0.35, 0.4, 5, 2}},
+        WindowCase{"TokenAfterBeyondTokensAfter",
+                   "555 a phone",
+                   "555",
+                   {"phone"},
+                   {},
+                   std::nullopt,
+                   {0.35, 0.4, 5, 1}},
+        WindowCase{"HugeTokensAfterSaturates",
+                   "555 a b phone",
+                   "555",
+                   {"phone"},
+                   {},
+                   "phone",
+                   {0.35, 0.4, 5, kMaxCount}},
+        WindowCase{"HugeTokensBefore",
+                   "phone a b c d e f g 555",
+                   "555",
+                   {"phone"},
+                   {},
+                   "phone",
+                   {0.35, 0.4, kMaxCount, 0}},
+        WindowCase{
+            "NoTokensBefore", "phone 555", "555", {"phone"}, {}, std::nullopt, {0.35, 0.4, 0, 0}},
+        WindowCase{"BothSidesLowerCased", "TELEPHONE: 555", "555", {"Telephone"}, {}, "telephone"},
+        WindowCase{"FirstWindowTokenWins", "beta alpha 555", "555", {"alpha", "beta"}, {}, "beta"},
+        WindowCase{
+            "WindowHitBeatsRequestWord", "phone 555", "555", {"tel", "phone"}, {"tel"}, "phone"},
+        WindowCase{
+            "RequestWordHitsWithoutText", "nothing here 555", "555", {"phone"}, {"PHONE"}, "phone"},
+        WindowCase{"FirstContextWordGivenByCaller",
+                   "555",
+                   "555",
+                   {"tel", "phone"},
+                   {"phone", "tel"},
+                   "tel"},
+        WindowCase{
+            "RequestWordNeverSearchedInText", "call 555", "555", {"phone"}, {"call"}, std::nullopt},
+        WindowCase{"MultiWordContextNeverInText",
+                   "phone number 555",
+                   "555",
+                   {"phone number"},
+                   {},
+                   std::nullopt},
+        WindowCase{"MultiWordContextViaRequest",
+                   "555",
+                   "555",
+                   {"phone number"},
+                   {"Phone Number"},
+                   "phone number"},
+        WindowCase{"NoTokensAtAll", "", "", {"phone"}, {}, std::nullopt},
+        WindowCase{
+            "TokenHoldingDetectionNeverCounts", "phone abc", "bc", {"abc"}, {}, std::nullopt},
+        WindowCase{"GreekFinalSigmaBothSides",
+                   "\u039F\u0394\u039F\u03A3 555",
+                   "555",
+                   {"\u039F\u0394\u039F\u03A3"},
+                   {},
+                   "\u03BF\u03B4\u03BF\u03C2"}),
+    [](const ::testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
+
+// Each detection is judged on its own; tokens inside another detection count.
+TEST(ContextTest, TokensInsideEarlierDetectionCount) {
+  const std::string text = "phone 555 666";
+  std::vector<Detection> detections = {detection_at(6, 9, {"555"}, 0.5),
+                                       detection_at(10, 13, {"555"}, 0.5)};
+  enhance_with_context(detections, tokenize(text), {}, {});
+  EXPECT_EQ(detections[0].score, 0.5);
+  EXPECT_EQ(detections[1].score, 0.85);
+}
+
+// An empty span overlaps only a token that holds it strictly inside.
+TEST(ContextTest, EmptySpanDetection) {
+  const std::vector<Token> tokens = tokenize("phone abc");
+  std::vector<Detection> detections = {detection_at(6, 6, {"abc", "phone"}, 0.5),
+                                       detection_at(7, 7, {"abc"}, 0.5),
+                                       detection_at(7, 7, {"phone"}, 0.5)};
+  enhance_with_context(detections, tokens, {}, {});
+  EXPECT_EQ(detections[0].explanation->context_word, "phone");
+  EXPECT_FALSE(detections[1].explanation->context_word.has_value());
+  EXPECT_EQ(detections[2].explanation->context_word, "phone");
+}
+
+struct ScoreCase {
+  double old_score;
+  double new_score;
+};
+
+class ScoreTest : public ::testing::TestWithParam<ScoreCase> {};
+
+TEST_P(ScoreTest, ExactArithmetic) {
+  const ScoreCase& c = GetParam();
+  std::vector<Detection> detections = {detection_at(6, 9, {"phone"}, c.old_score)};
+  detections[0].explanation->raw_score = 0.123;
+  enhance_with_context(detections, tokenize("phone 555"), {}, {});
+  const Detection& d = detections[0];
+  EXPECT_EQ(d.score, c.new_score);
+  EXPECT_EQ(d.explanation->score, c.new_score);
+  EXPECT_EQ(d.explanation->raw_score, 0.123);
+  if (!std::isnan(c.old_score) && !std::isinf(c.old_score)) {
+    EXPECT_EQ(d.explanation->context_gain, c.new_score - c.old_score);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScoreTest,
+    ::testing::Values(ScoreCase{0.1, 0.44999999999999996}, ScoreCase{0.3, 0.6499999999999999},
+                      ScoreCase{0.05, 0.4}, ScoreCase{0.0, 0.4}, ScoreCase{-3.0, 0.4},
+                      ScoreCase{-std::numeric_limits<double>::infinity(), 0.4}, ScoreCase{0.7, 1.0},
+                      ScoreCase{0.75, 1.0}, ScoreCase{0.9999, 1.0},
+                      ScoreCase{std::numeric_limits<double>::quiet_NaN(), 1.0}));
+
+TEST(ContextTest, ArithmeticIsPlainDoubles) {
+  // Guards against contraction or reordering: the values above come from
+  // exactly old + 0.35 with no further rounding.
+  volatile double old = 0.1;
+  EXPECT_EQ(old + 0.35, 0.44999999999999996);
+  EXPECT_LT(0.05 + 0.35, 0.4);
+}
+
+TEST(ContextTest, MinScoreFloorAndCustomBoost) {
+  std::vector<Detection> detections = {detection_at(6, 9, {"phone"}, 0.2),
+                                       detection_at(6, 9, {"phone"}, 0.6)};
+  enhance_with_context(detections, tokenize("phone 555"), {}, {0.1, 0.5, 5, 0});
+  EXPECT_EQ(detections[0].score, 0.5);
+  EXPECT_EQ(detections[0].explanation->context_gain, 0.5 - 0.2);
+  EXPECT_EQ(detections[1].score, 0.6 + 0.1);
+}
+
+TEST(ContextTest, ScoreAtOrAboveOneIsLeftAlone) {
+  std::vector<Detection> detections = {
+      detection_at(6, 9, {"phone"}, 1.0), detection_at(6, 9, {"phone"}, 1.5),
+      detection_at(6, 9, {"phone"}, std::numeric_limits<double>::infinity())};
+  enhance_with_context(detections, tokenize("phone 555"), {"phone"}, {});
+  for (const Detection& d : detections) {
+    EXPECT_FALSE(d.explanation->context_word.has_value());
+    EXPECT_EQ(d.explanation->context_gain, 0.0);
+    EXPECT_EQ(d.explanation->score, d.score);
+  }
+  EXPECT_EQ(detections[0].score, 1.0);
+  EXPECT_EQ(detections[1].score, 1.5);
+}
+
+TEST(ContextTest, NoContextWordsNeverRaised) {
+  std::vector<Detection> detections = {detection_at(6, 9, {}, 0.5)};
+  enhance_with_context(detections, tokenize("phone 555"), {"phone", ""}, {});
+  EXPECT_EQ(detections[0].score, 0.5);
+}
+
+TEST(ContextTest, WithoutExplanationOnlyScoreChanges) {
+  std::vector<Detection> detections = {detection_at(6, 9, {"phone"}, 0.5)};
+  detections[0].explanation.reset();
+  detections[0].metadata["k"] = "v";
+  enhance_with_context(detections, tokenize("phone 555"), {}, {});
+  EXPECT_EQ(detections[0].score, 0.85);
+  EXPECT_FALSE(detections[0].explanation.has_value());
+  EXPECT_EQ(detections[0].context, std::vector<std::string>{"phone"});
+  EXPECT_EQ(detections[0].metadata.size(), 1u);
+}
+
+TEST(ContextTest, HitReplacesEarlierContextWord) {
+  std::vector<Detection> detections = {detection_at(6, 9, {"phone"}, 0.5)};
+  detections[0].explanation->context_word = "older";
+  enhance_with_context(detections, tokenize("phone 555"), {}, {});
+  EXPECT_EQ(detections[0].explanation->context_word, "phone");
+}
+
+// The straightforward reading of the window rule, one linear scan per
+// detection, against which the binary-searched window is checked.
+std::optional<std::string> reference_hit(const Detection& d, const std::vector<Token>& tokens,
+                                         const std::vector<std::string>& words,
+                                         const ContextParams& p) {
+  const size_t n = tokens.size();
+  size_t y = 0;
+  for (const Token& t : tokens) y += t.end <= d.start ? 1 : 0;
+  size_t t = n;
+  for (size_t i = 0; i < n; ++i) {
+    if (tokens[i].start >= d.end) {
+      t = i;
+      break;
+    }
+  }
+  std::vector<size_t> window;
+  for (size_t i = y >= p.tokens_before ? y - p.tokens_before : 0; i < y; ++i) window.push_back(i);
+  for (size_t i = t; i < n && i - t < p.tokens_after; ++i) window.push_back(i);
+  for (size_t i : window) {
+    const Token& tok = tokens[i];
+    if (tok.start < d.end && d.start < tok.end) continue;
+    for (const std::string& w : words) {
+      if (tok.lowercase == w) return w;
+    }
+  }
+  return std::nullopt;
+}
+
+TEST(ContextTest, MatchesLinearReferenceOnRandomText) {
+  std::mt19937 rng(7);
+  const std::vector<std::string> vocab = {"a", "b", "c", "d", "e", "f", "g", "h"};
+  for (int round = 0; round < 20; ++round) {
+    std::string text;
+    for (int i = 0; i < 300; ++i) {
+      text += vocab[rng() % vocab.size()];
+      text += (rng() % 3 == 0) ? ", " : " ";
+    }
+    const std::vector<Token> tokens = tokenize(text);
+    const ContextParams params{0.35, 0.4, rng() % 7, rng() % 3};
+    std::vector<Detection> detections;
+    for (int i = 0; i < 200; ++i) {
+      uint64_t a = rng() % (text.size() + 1), b = rng() % (text.size() + 1);
+      if (a > b) std::swap(a, b);
+      detections.push_back(detection_at(a, b, {vocab[rng() % vocab.size()]}, 0.5));
+    }
+    std::vector<std::optional<std::string>> expected;
+    for (const Detection& d : detections) {
+      expected.push_back(reference_hit(d, tokens, d.context, params));
+    }
+    enhance_with_context(detections, tokens, {}, params);
+    for (size_t i = 0; i < detections.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(detections[i].explanation->context_word, expected[i]);
+      EXPECT_EQ(detections[i].score, expected[i] ? 0.85 : 0.5);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace maradune::analyzer

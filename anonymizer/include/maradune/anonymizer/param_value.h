@@ -1,0 +1,77 @@
+#ifndef MARADUNE_ANONYMIZER_PARAM_VALUE_H_
+#define MARADUNE_ANONYMIZER_PARAM_VALUE_H_
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace maradune::anonymizer {
+
+// An owned, tagged operator parameter: null, a boolean, a number, a string,
+// an array or an object (a map ordered by the keys' bytes). Copies are
+// deep. Operators read parameters by their own rules; only a string counts
+// as a text parameter (see param_str).
+class ParamValue {
+ public:
+  enum class Tag : std::uint8_t { kNull = 0, kBool = 1, kNumber = 2, kString = 3, kArray = 4, kObject = 5 };
+  enum class NumberKind : std::uint8_t { kUnsigned = 0, kSigned = 1, kFloat = 2 };
+
+  using Array = std::vector<ParamValue>;
+  using Object = std::map<std::string, ParamValue>;
+
+  ParamValue();  // null
+  ParamValue(const ParamValue& other);
+  ParamValue(ParamValue&& other) noexcept;
+  ParamValue& operator=(const ParamValue& other);
+  ParamValue& operator=(ParamValue&& other) noexcept;
+  ~ParamValue();
+
+  static ParamValue null();
+  static ParamValue boolean(bool value);
+  static ParamValue unsigned_number(std::uint64_t value);
+  static ParamValue signed_number(std::int64_t value);
+  static ParamValue float_number(double value);
+  static ParamValue string(std::string value);
+  static ParamValue array(Array values);
+  static ParamValue object(Object members);
+
+  Tag tag() const { return tag_; }
+
+  // Each accessor answers null when the value holds another variant.
+  const bool* as_bool() const;
+  const std::string* as_string() const;
+  const Array* as_array() const;
+  const Object* as_object() const;
+
+  // The number's kind and payload; only meaningful when tag() is kNumber.
+  NumberKind number_kind() const { return number_kind_; }
+  std::uint64_t unsigned_value() const { return number_.u; }
+  std::int64_t signed_value() const { return number_.i; }
+  double float_value() const { return number_.f; }
+
+  // Deep, variant by variant; floats compare as doubles.
+  friend bool operator==(const ParamValue& a, const ParamValue& b);
+
+ private:
+  union Number {
+    std::uint64_t u;
+    std::int64_t i;
+    double f;
+  };
+
+  static ParamValue number(NumberKind kind, Number payload);
+
+  Tag tag_ = Tag::kNull;
+  bool bool_ = false;
+  NumberKind number_kind_ = NumberKind::kUnsigned;
+  Number number_{0};
+  std::string string_;
+  std::unique_ptr<Array> array_;
+  std::unique_ptr<Object> object_;
+};
+
+}  // namespace maradune::anonymizer
+
+#endif  // MARADUNE_ANONYMIZER_PARAM_VALUE_H_

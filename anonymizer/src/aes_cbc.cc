@@ -1,0 +1,120 @@
+#include "aes_cbc.h"
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace maradune::anonymizer {
+namespace {
+
+struct CipherContextFree {
+  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
+
+const EVP_CIPHER* cipher_for_key(std::string_view key) {
+  switch (key.size()) {
+    case 16: return EVP_aes_128_cbc();
+    case 24: return EVP_aes_192_cbc();
+    case 32: return EVP_aes_256_cbc();
+    default: return nullptr;
+  }
+}
+
+AnonymizeError unpad_error() { return AnonymizeError("AES decrypt/unpad failed: Unpad Error"); }
+
+// A failure inside the crypto library that no input should cause. Its
+// queued errors are dropped so that they cannot surface in a later call.
+AnonymizeError cipher_failure() {
+  ERR_clear_error();
+  return AnonymizeError("AES cipher operation failed");
+}
+
+unsigned char* bytes_of(std::string& s) { return reinterpret_cast<unsigned char*>(s.data()); }
+const unsigned char* bytes_of(std::string_view s) {
+  return reinterpret_cast<const unsigned char*>(s.data());
+}
+
+// Runs the whole of `input` through an initialised context in pieces and
+// finishes it. `out` must hold input.size() + 16 bytes; answers the number
+// written.
+bool run_cipher(EVP_CIPHER_CTX* ctx, bool encrypting, std::string_view input, std::size_t piece,
+                std::string& out, std::size_t& written) {
+  piece = std::clamp<std::size_t>(piece / kAesBlockSize * kAesBlockSize, kAesBlockSize, kAesMaxPiece);
+  written = 0;
+  for (std::size_t pos = 0; pos < input.size(); pos += piece) {
+    const std::size_t n = std::min(piece, input.size() - pos);
+    int out_len = 0;
+    const int ok = encrypting
+                       ? EVP_EncryptUpdate(ctx, bytes_of(out) + written, &out_len,
+                                           bytes_of(input) + pos, static_cast<int>(n))
+                       : EVP_DecryptUpdate(ctx, bytes_of(out) + written, &out_len,
+                                           bytes_of(input) + pos, static_cast<int>(n));
+    if (ok != 1 || out_len < 0) return false;
+    written += static_cast<std::size_t>(out_len);
+  }
+  int out_len = 0;
+  const int ok = encrypting ? EVP_EncryptFinal_ex(ctx, bytes_of(out) + written, &out_len)
+                            : EVP_DecryptFinal_ex(ctx, bytes_of(out) + written, &out_len);
+  if (ok != 1 || out_len < 0) return false;
+  written += static_cast<std::size_t>(out_len);
+  return written <= out.size();
+}
+
+}  // namespace
+
+Result<void> check_aes_key_length(std::string_view key) {
+  if (cipher_for_key(key) != nullptr) return {};
+  return AnonymizeError("invalid AES key length: " + std::to_string(key.size()) +
+                        " bytes (expected 16, 24 or 32)");
+}
+
+Result<std::string> aes_cbc_encrypt(std::string_view key, std::string_view iv,
+                                    std::string_view plaintext, std::size_t piece) {
+  Result<void> key_ok = check_aes_key_length(key);
+  if (!key_ok.ok()) return key_ok.error();
+  if (iv.size() != kAesBlockSize) return cipher_failure();
+  CipherContext ctx(EVP_CIPHER_CTX_new());
+  if (ctx == nullptr ||
+      EVP_EncryptInit_ex(ctx.get(), cipher_for_key(key), nullptr, bytes_of(key), bytes_of(iv)) != 1) {
+    return cipher_failure();
+  }
+  std::string out(plaintext.size() + kAesBlockSize, '\0');
+  std::size_t written = 0;
+  if (!run_cipher(ctx.get(), true, plaintext, piece, out, written)) return cipher_failure();
+  out.resize(written);
+  return out;
+}
+
+Result<std::string> aes_cbc_decrypt(std::string_view key, std::string_view iv,
+                                    std::string_view ciphertext, std::size_t piece) {
+  Result<void> key_ok = check_aes_key_length(key);
+  if (!key_ok.ok()) return key_ok.error();
+  if (ciphertext.empty() || ciphertext.size() % kAesBlockSize != 0) return unpad_error();
+  if (iv.size() != kAesBlockSize) return cipher_failure();
+  CipherContext ctx(EVP_CIPHER_CTX_new());
+  if (ctx == nullptr ||
+      EVP_DecryptInit_ex(ctx.get(), cipher_for_key(key), nullptr, bytes_of(key), bytes_of(iv)) != 1) {
+    return cipher_failure();
+  }
+  // The padding is checked here rather than by the library, so that the
+  // message is fixed and no library error text leaks into it.
+  EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+  std::string out(ciphertext.size() + kAesBlockSize, '\0');
+  std::size_t written = 0;
+  if (!run_cipher(ctx.get(), false, ciphertext, piece, out, written)) return cipher_failure();
+  out.resize(written);
+
+  if (out.empty()) return unpad_error();
+  const auto pad = static_cast<unsigned char>(out.back());
+  if (pad == 0 || pad > kAesBlockSize || pad > out.size()) return unpad_error();
+  const bool padding_ok = std::all_of(out.end() - pad, out.end(),
+                                      [pad](char c) { return static_cast<unsigned char>(c) == pad; });
+  if (!padding_ok) return unpad_error();
+  out.resize(out.size() - pad);
+  return out;
+}
+
+}  // namespace maradune::anonymizer

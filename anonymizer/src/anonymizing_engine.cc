@@ -1,0 +1,130 @@
+#include "maradune/anonymizer/anonymizing_engine.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "builtin_operator.h"
+#include "kept_span_index.h"
+#include "stable_merge_sort.h"
+#include "utf8.h"
+
+namespace maradune::anonymizer {
+namespace {
+
+std::string span_text(const DetectedSpan& span) {
+  return "[" + std::to_string(span.start) + ", " + std::to_string(span.end) + ")";
+}
+
+// Every span must lie within the text on character boundaries, so that no
+// operator reads outside the text or receives half a character.
+Result<void> validate_spans(std::string_view text, const std::vector<DetectedSpan>& spans) {
+  for (const DetectedSpan& span : spans) {
+    if (span.start > span.end || span.end > text.size()) {
+      return AnonymizeError("invalid span " + span_text(span) + ": outside the text of " +
+                            std::to_string(text.size()) + " bytes");
+    }
+    if (!is_char_boundary(text, span.start) || !is_char_boundary(text, span.end)) {
+      return AnonymizeError("invalid span " + span_text(span) +
+                            ": not on UTF-8 character boundaries");
+    }
+  }
+  return {};
+}
+
+// Stronger first: higher score, then longer, then earlier. A NaN score
+// ranks equal to every score, so the later keys decide.
+bool stronger(const DetectedSpan& a, const DetectedSpan& b) {
+  if (a.score > b.score) return true;
+  if (b.score > a.score) return false;
+  const std::uint64_t len_a = a.end - a.start;
+  const std::uint64_t len_b = b.end - b.start;
+  if (len_a != len_b) return len_a > len_b;
+  return a.start < b.start;
+}
+
+// The strongest spans that overlap no stronger kept span, by start.
+std::vector<DetectedSpan> select_spans(std::vector<DetectedSpan> spans) {
+  stable_merge_sort(spans, stronger);
+  std::vector<DetectedSpan> kept;
+  KeptSpanIndex index;
+  for (DetectedSpan& span : spans) {
+    if (index.overlaps(span.start, span.end)) continue;
+    index.add(span.start, span.end);
+    kept.push_back(std::move(span));
+  }
+  std::stable_sort(kept.begin(), kept.end(),
+                   [](const DetectedSpan& a, const DetectedSpan& b) { return a.start < b.start; });
+  return kept;
+}
+
+const OperatorSetting& choose_setting(const OperatorSettingMap& settings,
+                                      const std::string& entity_type) {
+  static const OperatorSetting* const kFallback = new OperatorSetting{"replace", {}};
+  auto it = settings.find(entity_type);
+  if (it != settings.end()) return it->second;
+  it = settings.find("DEFAULT");
+  if (it != settings.end()) return it->second;
+  return *kFallback;
+}
+
+}  // namespace
+
+AnonymizeError unknown_operator_error(std::string_view name) {
+  return AnonymizeError("unknown anonymize operator `" + std::string(name) + "`");
+}
+
+AnonymizingEngine::AnonymizingEngine() {
+  for (auto& op : builtin_operators()) registry_.register_operator(std::move(op));
+}
+
+Result<AnonymizeOutcome> AnonymizingEngine::anonymize(std::string_view text,
+                                                      std::vector<DetectedSpan> spans,
+                                                      const OperatorSettingMap& settings) const {
+  try {
+    Result<void> valid = validate_spans(text, spans);
+    if (!valid.ok()) return valid.error();
+    const std::vector<DetectedSpan> kept = select_spans(std::move(spans));
+
+    AnonymizeOutcome outcome;
+    outcome.text.reserve(text.size());
+    std::uint64_t cursor = 0;
+    for (const DetectedSpan& span : kept) {
+      // Only an empty span sharing its start with a longer kept span placed
+      // before it lands here.
+      if (span.start < cursor) continue;
+      outcome.text.append(text.substr(cursor, span.start - cursor));
+
+      const OperatorSetting& setting = choose_setting(settings, span.entity_type);
+      const AnonymizeOperator* op = registry_.find_anonymize_operator(setting.operator_name);
+      if (op == nullptr) return unknown_operator_error(setting.operator_name);
+      ParamMap params = setting.params;
+      params.insert_or_assign("entity_type", ParamValue::string(span.entity_type));
+      Result<void> checked = op->check_params(params);
+      if (!checked.ok()) return checked.error();
+      Result<std::string> replacement = op->apply(text.substr(span.start, span.end - span.start), params);
+      if (!replacement.ok()) return replacement.error();
+
+      AnonymizedItem item;
+      item.score = span.score;
+      item.entity_type = span.entity_type;
+      item.text = std::move(replacement).value();
+      item.operator_name = setting.operator_name;
+      item.start = outcome.text.size();
+      item.end = item.start + item.text.size();
+      outcome.text.append(item.text);
+      outcome.replacements.push_back(std::move(item));
+      cursor = span.end;
+    }
+    outcome.text.append(text.substr(cursor));
+    std::stable_sort(
+        outcome.replacements.begin(), outcome.replacements.end(),
+        [](const AnonymizedItem& a, const AnonymizedItem& b) { return a.start > b.start; });
+    return outcome;
+  } catch (const std::exception& e) {
+    // Allocation failures and the like end the call as an error value.
+    return AnonymizeError(std::string("anonymize failed: ") + e.what());
+  }
+}
+
+}  // namespace maradune::anonymizer

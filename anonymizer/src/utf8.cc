@@ -1,0 +1,105 @@
+#include "utf8.h"
+
+namespace maradune::anonymizer {
+namespace {
+
+bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// The sequence length announced by a lead byte; 0 for a byte that cannot
+// begin a character (continuation bytes, 0xC0, 0xC1, 0xF5 to 0xFF).
+std::size_t sequence_width(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// The allowed range of the byte after a lead byte; it excludes overlong
+// forms, surrogates and code points above U+10FFFF.
+bool second_byte_fits(unsigned char lead, unsigned char b) {
+  switch (lead) {
+    case 0xE0: return b >= 0xA0 && b <= 0xBF;
+    case 0xED: return b >= 0x80 && b <= 0x9F;
+    case 0xF0: return b >= 0x90 && b <= 0xBF;
+    case 0xF4: return b >= 0x80 && b <= 0x8F;
+    default: return is_continuation(b);
+  }
+}
+
+struct Step {
+  std::size_t length;  // bytes consumed
+  bool valid;          // a well-formed character
+  bool truncated;      // invalid only because the bytes ran out
+};
+
+Step step_at(std::string_view bytes, std::size_t pos) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = at(pos);
+  const std::size_t width = sequence_width(lead);
+  if (width == 1) return {1, true, false};
+  if (width == 0) return {1, false, false};
+  const std::size_t available = bytes.size() - pos;
+  for (std::size_t k = 1; k < width; ++k) {
+    if (k >= available) return {k, false, true};
+    const bool fits = k == 1 ? second_byte_fits(lead, at(pos + 1)) : is_continuation(at(pos + k));
+    if (!fits) return {k, false, false};
+  }
+  return {width, true, false};
+}
+
+}  // namespace
+
+std::optional<Utf8Error> check_utf8(std::string_view bytes) {
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    const Step step = step_at(bytes, pos);
+    if (!step.valid) {
+      Utf8Error error;
+      error.valid_up_to = pos;
+      if (!step.truncated) error.error_len = step.length;
+      return error;
+    }
+    pos += step.length;
+  }
+  return std::nullopt;
+}
+
+std::string utf8_error_message(const Utf8Error& error) {
+  if (error.error_len.has_value()) {
+    return "invalid utf-8 sequence of " + std::to_string(*error.error_len) + " bytes from index " +
+           std::to_string(error.valid_up_to);
+  }
+  return "incomplete utf-8 byte sequence from index " + std::to_string(error.valid_up_to);
+}
+
+std::size_t char_length_at(std::string_view bytes, std::size_t pos) {
+  return step_at(bytes, pos).length;
+}
+
+std::size_t char_count(std::string_view bytes) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < bytes.size(); pos += char_length_at(bytes, pos)) ++count;
+  return count;
+}
+
+std::optional<char32_t> decode_single_char(std::string_view bytes) {
+  if (bytes.empty()) return std::nullopt;
+  const Step step = step_at(bytes, 0);
+  if (!step.valid || step.length != bytes.size()) return std::nullopt;
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  static constexpr unsigned char kLeadMask[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t cp = lead & kLeadMask[step.length];
+  for (std::size_t i = 1; i < step.length; ++i) {
+    cp = (cp << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
+  }
+  return cp;
+}
+
+bool is_char_boundary(std::string_view bytes, std::size_t offset) {
+  if (offset == bytes.size()) return true;
+  if (offset > bytes.size()) return false;
+  return !is_continuation(static_cast<unsigned char>(bytes[offset]));
+}
+
+}  // namespace maradune::anonymizer

@@ -1,0 +1,44 @@
+#ifndef MARADUNE_ANONYMIZER_UTF8_H_
+#define MARADUNE_ANONYMIZER_UTF8_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace maradune::anonymizer {
+
+// Where and how a byte string stops being UTF-8.
+struct Utf8Error {
+  std::size_t valid_up_to = 0;  // length of the longest valid prefix
+  // Length (1 to 3) of the ill-formed sequence at valid_up_to; none when
+  // the bytes end inside a sequence that could still be completed.
+  std::optional<std::size_t> error_len;
+};
+
+// None when `bytes` is well-formed UTF-8, else its first fault.
+std::optional<Utf8Error> check_utf8(std::string_view bytes);
+
+// "invalid utf-8 sequence of N bytes from index I" or
+// "incomplete utf-8 byte sequence from index I".
+std::string utf8_error_message(const Utf8Error& error);
+
+// The length of the character that starts at `pos` (< bytes.size()): the
+// length of a well-formed sequence, else of the ill-formed bytes there as
+// check_utf8 measures them, so that stepping by it always advances and
+// never leaves the string.
+std::size_t char_length_at(std::string_view bytes, std::size_t pos);
+
+// The number of characters, counted with char_length_at.
+std::size_t char_count(std::string_view bytes);
+
+// The code point of the well-formed sequence of exactly `bytes`, or none.
+std::optional<char32_t> decode_single_char(std::string_view bytes);
+
+// True when `offset` is bytes.size() or no continuation byte stands there.
+bool is_char_boundary(std::string_view bytes, std::size_t offset);
+
+}  // namespace maradune::anonymizer
+
+#endif  // MARADUNE_ANONYMIZER_UTF8_H_

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "aes_cbc.h"
+#include "base64.h"
+#include "crypto_operators.h"
+#include "operator_test_util.h"
+
+namespace maradune::anonymizer {
+namespace {
+
+const std::string kKey16 = "0123456789abcdef";
+const std::string kKey24 = "0123456789abcdef01234567";
+const std::string kKey32 = "0123456789abcdef0123456789abcdef";
+
+ParamMap key_params(std::string key) { return {{"key", ParamValue::string(std::move(key))}}; }
+
+bool counting_bytes(unsigned char* out, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(i * 7 + 3);
+  return true;
+}
+
+bool failing_source(unsigned char*, std::size_t) { return false; }
+
+// Base64 of a fixed vector and the ciphertext of `plaintext`, made with
+// aes_cbc_encrypt directly so that any plaintext bytes can be encrypted.
+std::string encrypted_text(const std::string& key, const std::string& plaintext) {
+  const std::string iv(16, '\x5a');
+  return base64_encode(iv + aes_cbc_encrypt(key, iv, plaintext).value());
+}
+
+std::string decrypt_text(std::string_view text, const ParamMap& params) {
+  return apply_text("decrypt", text, params);
+}
+
+TEST(EncryptOperatorTest, OutputLengths) {
+  for (const auto& [span_bytes, chars] :
+       std::vector<std::pair<std::size_t, std::size_t>>{{0, 44}, {15, 44}, {16, 64}, {17, 64}, {31, 64}, {32, 88}}) {
+    const std::string span(span_bytes, 'x');
+    const std::string out = apply_text("encrypt", span, key_params(kKey16));
+    EXPECT_EQ(out.size(), chars) << span_bytes;
+    EXPECT_EQ(base64_decode(out).value().size(), 16 + 16 * (span_bytes / 16 + 1));
+  }
+}
+
+TEST(EncryptOperatorTest, FreshVectorsAndRoundTripForEveryKeySize) {
+  for (const std::string& key : {kKey16, kKey24, kKey32, std::string("\u00e9123456789abcde")}) {
+    const ParamMap params = key_params(key);
+    for (const std::string& span : std::vector<std::string>{"", "Jane Doe", "J\u00fcrgen M\u00fcller \u20ac", std::string(1000, 'z')}) {
+      const std::string a = apply_text("encrypt", span, params);
+      const std::string b = apply_text("encrypt", span, params);
+      EXPECT_NE(a, b);
+      EXPECT_EQ(decrypt_text(a, params), span);
+      EXPECT_EQ(decrypt_text(" \t\r\n" + b + "\n\u3000", params), span);
+    }
+  }
+}
+
+TEST(EncryptOperatorTest, KeyErrors) {
+  EXPECT_EQ(apply_text("encrypt", "x", {}), "error: `key` is required");
+  EXPECT_EQ(apply_text("encrypt", "x", {{"key", ParamValue::unsigned_number(1234567890123456)}}),
+            "error: `key` is required");
+  EXPECT_EQ(apply_text("encrypt", "x", key_params("0123456789")),
+            "error: invalid AES key length: 10 bytes (expected 16, 24 or 32)");
+  // Fifteen characters, sixteen bytes: a valid key. Sixteen characters with
+  // one two-byte character: seventeen bytes.
+  EXPECT_EQ(check_text("encrypt", key_params("\u00e9123456789abcde")), "ok");
+  EXPECT_EQ(apply_text("encrypt", "x", key_params("\u00e9123456789abcdef")),
+            "error: invalid AES key length: 17 bytes (expected 16, 24 or 32)");
+
+  const std::string wrong_length = "`key` must be 16, 24 or 32 bytes long";
+  for (const char* op : {"encrypt", "decrypt"}) {
+    EXPECT_EQ(check_text(op, {}), "`key` is required");
+    EXPECT_EQ(check_text(op, {{"key", ParamValue::boolean(true)}}), "`key` is required");
+    EXPECT_EQ(check_text(op, key_params("")), wrong_length);
+    EXPECT_EQ(check_text(op, key_params("0123456789")), wrong_length);
+    EXPECT_EQ(check_text(op, key_params(kKey16 + "0")), wrong_length);
+    for (const std::string& key : {kKey16, kKey24, kKey32}) EXPECT_EQ(check_text(op, key_params(key)), "ok");
+  }
+}
+
+TEST(EncryptOperatorTest, FailingRandomSourceIsAnError) {
+  Result<std::string> r = apply_encrypt_with("secret", key_params(kKey16), failing_source);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message(), "random number generator failed");
+  Result<std::string> no_key = apply_encrypt_with("secret", {}, failing_source);
+  EXPECT_EQ(no_key.error().message(), "`key` is required");
+}
+
+TEST(EncryptOperatorTest, VectorLeadsTheOutput) {
+  Result<std::string> r = apply_encrypt_with("secret", key_params(kKey16), counting_bytes);
+  ASSERT_TRUE(r.ok());
+  const std::string bytes = base64_decode(r.value()).value();
+  unsigned char expected_iv[16];
+  counting_bytes(expected_iv, 16);
+  EXPECT_EQ(std::memcmp(bytes.data(), expected_iv, 16), 0);
+  EXPECT_EQ(decrypt_text(r.value(), key_params(kKey16)), "secret");
+}
+
+TEST(AesCbcTest, PiecewiseProcessingGivesTheSameResult) {
+  std::mt19937 gen(7);
+  std::string data(1000, '\0');
+  for (char& c : data) c = static_cast<char>(gen());
+  const std::string iv(16, '\x11');
+  const std::string whole = aes_cbc_encrypt(kKey32, iv, data).value();
+  EXPECT_EQ(aes_cbc_encrypt(kKey32, iv, data, 16).value(), whole);
+  EXPECT_EQ(aes_cbc_encrypt(kKey32, iv, data, 48).value(), whole);
+  EXPECT_EQ(aes_cbc_decrypt(kKey32, iv, whole, 16).value(), data);
+  EXPECT_EQ(aes_cbc_decrypt(kKey32, iv, whole, 64).value(), data);
+}
+
+TEST(DecryptOperatorTest, ErrorTable) {
+  const ParamMap k16 = key_params(kKey16);
+  const std::string valid = apply_text("encrypt", "hello", k16);
+  ASSERT_EQ(valid.size(), 44u);
+  std::string with_line_break = valid;
+  with_line_break.insert(10, "\n");
+  std::string url_safe = valid;
+  url_safe[5] = '-';
+
+  struct Case {
+    std::string text;
+    ParamMap params;
+    std::string expected;
+  } cases[] = {
+      {valid, {}, "`key` is required"},
+      {valid, {{"key", ParamValue::unsigned_number(5)}}, "`key` is required"},
+      {"", k16, "ciphertext too short"},
+      {" \t\n\r\u00a0\u2028 ", k16, "ciphertext too short"},
+      {base64_encode(std::string(16, 'a')), k16, "ciphertext too short"},
+      {base64_encode(std::string(17, 'a')), k16, "AES decrypt/unpad failed: Unpad Error"},
+      {base64_encode(std::string(31, 'a')), k16, "AES decrypt/unpad failed: Unpad Error"},
+      {with_line_break, k16, "invalid base64: Invalid symbol 10, offset 10."},
+      {"  " + with_line_break + "\n", k16, "invalid base64: Invalid symbol 10, offset 10."},
+      {url_safe, k16, "invalid base64: Invalid symbol 45, offset 5."},
+      {valid.substr(0, 43), k16, "invalid base64: Invalid padding"},
+      {valid.substr(0, 41), k16, "invalid base64: Invalid input length: 41"},
+      {valid + "=", k16, "invalid base64: Invalid symbol 61, offset 43."},
+      // Base64 errors come before the key length is looked at.
+      {with_line_break, key_params("short"), "invalid base64: Invalid symbol 10, offset 10."},
+      {base64_encode(std::string(16, 'a')), key_params("short"), "ciphertext too short"},
+      {valid, key_params("short"), "invalid AES key length: 5 bytes (expected 16, 24 or 32)"},
+      {base64_encode(std::string(17, 'a')), key_params("short"),
+       "invalid AES key length: 5 bytes (expected 16, 24 or 32)"},
+      {encrypted_text(kKey16, "a\xff" "b"), k16, "invalid utf-8 sequence of 1 bytes from index 1"},
+      {encrypted_text(kKey16, "ab\xe2\x82"), k16, "incomplete utf-8 byte sequence from index 2"},
+      {encrypted_text(kKey16, "\xed\xa0\x80"), k16, "invalid utf-8 sequence of 1 bytes from index 0"},
+      {encrypted_text(kKey16, "\xe2\x82z"), k16, "invalid utf-8 sequence of 2 bytes from index 0"},
+      {encrypted_text(kKey16, "\xf0\x9f\x98z"), k16, "invalid utf-8 sequence of 3 bytes from index 0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decrypt_text(c.text, c.params), "error: " + c.expected) << c.text;
+}
+
+TEST(DecryptOperatorTest, WrongKeyOrTamperedBlocksNeverLeakLibraryText) {
+  const std::string text = encrypted_text(kKey16, "attack at dawn");
+  EXPECT_EQ(decrypt_text(text, key_params(kKey16)), "attack at dawn");
+  int unpad_errors = 0;
+  for (const std::string& key : {kKey24, kKey32, std::string("fedcba9876543210")}) {
+    const std::string r = decrypt_text(text, key_params(key));
+    if (r == "error: AES decrypt/unpad failed: Unpad Error") ++unpad_errors;
+    EXPECT_TRUE(r.rfind("error: ", 0) != 0 || r == "error: AES decrypt/unpad failed: Unpad Error" ||
+                r.find("utf-8") != std::string::npos)
+        << r;
+  }
+  EXPECT_GE(unpad_errors, 1);
+}
+
+}  // namespace
+}  // namespace maradune::anonymizer

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "maradune/anonymizer/anonymizing_engine.h"
+#include "maradune/anonymizer/operator_registry.h"
+#include "maradune/anonymizer/param_map.h"
+#include "maradune/anonymizer/param_value.h"
+
+namespace maradune::anonymizer {
+namespace {
+
+TEST(ParamValueTest, CopiesAreDeep) {
+  ParamValue::Object inner{{"b", ParamValue::signed_number(-2)}, {"a", ParamValue::string("x")}};
+  ParamValue original = ParamValue::array(
+      {ParamValue::object(inner), ParamValue::boolean(true), ParamValue::float_number(2.5)});
+  ParamValue copy = original;
+  EXPECT_EQ(copy, original);
+  ParamValue mutated = ParamValue::array({ParamValue::null()});
+  original = mutated;  // the copy must not see this
+  ASSERT_NE(copy.as_array(), nullptr);
+  ASSERT_EQ(copy.as_array()->size(), 3u);
+  const ParamValue::Object* obj = (*copy.as_array())[0].as_object();
+  ASSERT_NE(obj, nullptr);
+  EXPECT_EQ(obj->begin()->first, "a");  // ordered by key bytes
+  EXPECT_EQ(*obj->at("a").as_string(), "x");
+  EXPECT_EQ(obj->at("b").signed_value(), -2);
+  EXPECT_EQ(original, mutated);
+
+  ParamMap map{{"k", copy}};
+  ParamMap map_copy = map;
+  map.clear();
+  EXPECT_EQ(map_copy.at("k"), copy);
+}
+
+TEST(ParamValueTest, EqualityDistinguishesVariantsAndNumberKinds) {
+  EXPECT_NE(ParamValue::unsigned_number(1), ParamValue::signed_number(1));
+  EXPECT_NE(ParamValue::signed_number(1), ParamValue::float_number(1.0));
+  EXPECT_NE(ParamValue::string("true"), ParamValue::boolean(true));
+  EXPECT_NE(ParamValue::null(), ParamValue::array({}));
+  EXPECT_EQ(ParamValue::object({}), ParamValue::object({}));
+  EXPECT_EQ(ParamValue(), ParamValue::null());
+}
+
+TEST(ParamStrTest, OnlyStringsCount) {
+  const ParamMap params{
+      {"s", ParamValue::string("text")},        {"empty", ParamValue::string("")},
+      {"n", ParamValue::unsigned_number(3)},    {"b", ParamValue::boolean(true)},
+      {"null", ParamValue::null()},             {"a", ParamValue::array({ParamValue::string("x")})},
+      {"o", ParamValue::object({{"s", ParamValue::string("x")}})},
+  };
+  EXPECT_EQ(param_str(params, "s"), "text");
+  EXPECT_EQ(param_str(params, "empty"), "");
+  for (const char* key : {"n", "b", "null", "a", "o", "missing", "S"}) {
+    EXPECT_FALSE(param_str(params, key).has_value()) << key;
+  }
+  EXPECT_FALSE(param_str(ParamMap{}, "s").has_value());
+}
+
+class FixedOperator : public AnonymizeOperator {
+ public:
+  FixedOperator(std::string_view name, OperatorKind kind, std::string output, int* destroyed)
+      : name_(name), kind_(kind), output_(std::move(output)), destroyed_(destroyed) {}
+  ~FixedOperator() override {
+    if (destroyed_ != nullptr) ++*destroyed_;
+  }
+  std::string_view name() const override { return name_; }
+  OperatorKind kind() const override { return kind_; }
+  Result<std::string> apply(std::string_view, const ParamMap&) const override { return output_; }
+  Result<void> check_params(const ParamMap&) const override { return {}; }
+
+ private:
+  std::string name_;
+  OperatorKind kind_;
+  std::string output_;
+  int* destroyed_;
+};
+
+TEST(OperatorRegistryTest, LaterRegistrationReplacesWithinItsKindOnly) {
+  OperatorRegistry registry;
+  int destroyed = 0;
+  registry.register_operator(
+      std::make_unique<FixedOperator>("op", OperatorKind::kAnonymize, "first", &destroyed));
+  registry.register_operator(
+      std::make_unique<FixedOperator>("op", OperatorKind::kRestore, "restore", nullptr));
+  registry.register_operator(
+      std::make_unique<FixedOperator>("op", OperatorKind::kAnonymize, "second", nullptr));
+  EXPECT_EQ(destroyed, 1);
+  ASSERT_EQ(registry.anonymize_operators().size(), 1u);
+  EXPECT_EQ(registry.find_anonymize_operator("op")->apply("", {}).value(), "second");
+  EXPECT_EQ(registry.find_restore_operator("op")->apply("", {}).value(), "restore");
+  EXPECT_EQ(registry.find_anonymize_operator("Op"), nullptr);
+  registry.register_operator(nullptr);
+  EXPECT_EQ(registry.anonymize_operators().size(), 1u);
+}
+
+TEST(OperatorRegistryTest, EngineRegistersSevenAnonymizeOperatorsAndDecrypt) {
+  AnonymizingEngine engine;
+  const OperatorRegistry& registry = engine.registry();
+  EXPECT_EQ(registry.anonymize_operators().size(), 7u);
+  for (const char* name : {"replace", "redact", "mask", "hash", "keep", "encrypt", "surrogate"}) {
+    const AnonymizeOperator* op = registry.find_anonymize_operator(name);
+    ASSERT_NE(op, nullptr) << name;
+    EXPECT_EQ(op->name(), name);
+    EXPECT_EQ(op->kind(), OperatorKind::kAnonymize);
+  }
+  ASSERT_EQ(registry.restore_operators().size(), 1u);
+  EXPECT_EQ(registry.find_restore_operator("decrypt")->kind(), OperatorKind::kRestore);
+  EXPECT_EQ(registry.find_anonymize_operator("decrypt"), nullptr);
+  EXPECT_EQ(registry.find_anonymize_operator("Replace"), nullptr);
+}
+
+}  // namespace
+}  // namespace maradune::anonymizer

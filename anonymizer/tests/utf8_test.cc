@@ -1,0 +1,64 @@
+#include "utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "white_space.h"
+
+namespace maradune::anonymizer {
+namespace {
+
+TEST(Utf8Test, ErrorsMeasuredLikeTheStandardValidator) {
+  struct Case {
+    std::string bytes;
+    std::string message;  // empty: valid
+  } cases[] = {
+      {"", ""},
+      {"plain \u00e9\u20ac\U0001F600", ""},
+      {"a\x80", "invalid utf-8 sequence of 1 bytes from index 1"},
+      {"\xc0\xaf", "invalid utf-8 sequence of 1 bytes from index 0"},
+      {"\xf5\x80\x80\x80", "invalid utf-8 sequence of 1 bytes from index 0"},
+      {"\xe0\x80\x80", "invalid utf-8 sequence of 1 bytes from index 0"},
+      {"\xed\xa0\x80", "invalid utf-8 sequence of 1 bytes from index 0"},
+      {"\xf4\x90\x80\x80", "invalid utf-8 sequence of 1 bytes from index 0"},
+      {"\xc3(", "invalid utf-8 sequence of 1 bytes from index 0"},
+      {"ab\xe2\x82z", "invalid utf-8 sequence of 2 bytes from index 2"},
+      {"\xf0\x9f\x98z", "invalid utf-8 sequence of 3 bytes from index 0"},
+      {"\xc3", "incomplete utf-8 byte sequence from index 0"},
+      {"ok\xe2\x82", "incomplete utf-8 byte sequence from index 2"},
+      {"\xf0\x9f\x98", "incomplete utf-8 byte sequence from index 0"},
+      {"\xe0", "incomplete utf-8 byte sequence from index 0"},
+  };
+  for (const Case& c : cases) {
+    const auto error = check_utf8(c.bytes);
+    EXPECT_EQ(error.has_value() ? utf8_error_message(*error) : "", c.message) << c.bytes;
+  }
+}
+
+TEST(Utf8Test, CharacterStepsCoverEveryByteOnce) {
+  EXPECT_EQ(char_count(""), 0u);
+  EXPECT_EQ(char_count("e\u0301\u20ac\U0001F600"), 4u);
+  EXPECT_EQ(char_count("\xff\xfe"), 2u);
+  EXPECT_EQ(char_count("\xe2\x82"), 1u);
+  EXPECT_TRUE(is_char_boundary("\u00e9", 0));
+  EXPECT_FALSE(is_char_boundary("\u00e9", 1));
+  EXPECT_TRUE(is_char_boundary("\u00e9", 2));
+  EXPECT_FALSE(is_char_boundary("\u00e9", 3));
+}
+
+TEST(WhiteSpaceTest, TrimsWhiteSpacePropertyAtBothEndsOnly) {
+  const std::string all_white =
+      "\t\n\v\f\r \u0085\u00a0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009"
+      "\u200a\u2028\u2029\u202f\u205f\u3000";
+  EXPECT_EQ(trim_white_space(all_white), "");
+  EXPECT_EQ(trim_white_space(all_white + "a b\n\u3000c" + all_white), "a b\n\u3000c");
+  // Not White_Space: zero-width space, BOM, NEXT LINE's neighbours.
+  EXPECT_EQ(trim_white_space("\u200bx\ufeff"), "\u200bx\ufeff");
+  EXPECT_EQ(trim_white_space("\u0084x\u0086"), "\u0084x\u0086");
+  EXPECT_EQ(trim_white_space(" \xff \xa0"), "\xff \xa0");
+  EXPECT_EQ(trim_white_space("x\xc2"), "x\xc2");
+}
+
+}  // namespace
+}  // namespace maradune::anonymizer

@@ -1,0 +1,78 @@
+#include "analysis_calls.h"
+
+#include <utility>
+
+#include "analysis_options.h"
+#include "arguments.h"
+#include "errors.h"
+#include "results.h"
+
+namespace maradune::python {
+namespace {
+
+using analyzer::AnalyzerEngine;
+
+constexpr const char* kAnalyzeParameters[] = {"text",            "language",   "entities",
+                                              "score_threshold", "allow_list", "context"};
+constexpr const char* kSupportedEntitiesParameters[] = {"language"};
+
+}  // namespace
+
+const Signature kAnalyzeSignature{"analyze()", kAnalyzeParameters, 1};
+const Signature kAnalyzerAnalyzeSignature{"Analyzer.analyze()", kAnalyzeParameters, 1};
+const Signature kSupportedEntitiesSignature{"supported_entities()", kSupportedEntitiesParameters,
+                                            0};
+const Signature kAnalyzerSupportedEntitiesSignature{"Analyzer.supported_entities()",
+                                                    kSupportedEntitiesParameters, 0};
+
+bool convert_analyze_arguments(const BoundArguments& bound, AnalyzeArguments* out) {
+  return extract_text(bound, 0, &out->text) &&
+         extract_text_or(bound, 1, "en", &out->language) &&
+         extract_optional_text_list(bound, 2, &out->entities) &&
+         extract_optional_number(bound, 3, &out->score_threshold) &&
+         extract_optional_text_list(bound, 4, &out->allow_list) &&
+         extract_optional_text_list(bound, 5, &out->context);
+}
+
+bool convert_language_argument(const BoundArguments& bound, std::string_view* language) {
+  return extract_text_or(bound, 0, "en", language);
+}
+
+PyObject* analyze_to_list(const AnalyzerEngine& engine, AnalyzeArguments arguments) {
+  const analyzer::AnalyzeOptions options = make_analyze_options(
+      std::move(arguments.entities), arguments.score_threshold, std::move(arguments.allow_list),
+      std::move(arguments.context));
+  const std::vector<analyzer::Detection> detections =
+      engine.analyze(arguments.text, arguments.language, options);
+  return detections_to_list(arguments.text, detections);
+}
+
+PyObject* supported_entities_to_list(const AnalyzerEngine& engine, std::string_view language) {
+  return texts_to_list(engine.supported_entities(language));
+}
+
+PyObject* analyze_function(PyObject*, PyObject* args, PyObject* kwargs) {
+  return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
+    BoundArguments bound(kAnalyzeSignature);
+    AnalyzeArguments arguments;
+    if (!bind_arguments(args, kwargs, &bound) || !convert_analyze_arguments(bound, &arguments)) {
+      return nullptr;
+    }
+    const AnalyzerEngine engine;
+    return analyze_to_list(engine, std::move(arguments));
+  });
+}
+
+PyObject* supported_entities_function(PyObject*, PyObject* args, PyObject* kwargs) {
+  return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
+    BoundArguments bound(kSupportedEntitiesSignature);
+    std::string_view language;
+    if (!bind_arguments(args, kwargs, &bound) || !convert_language_argument(bound, &language)) {
+      return nullptr;
+    }
+    const AnalyzerEngine engine;
+    return supported_entities_to_list(engine, language);
+  });
+}
+
+}  // namespace maradune::python

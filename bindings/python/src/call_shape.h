@@ -1,0 +1,49 @@
+#ifndef MARADUNE_PYTHON_CALL_SHAPE_H_
+#define MARADUNE_PYTHON_CALL_SHAPE_H_
+
+#include <array>
+#include <cstddef>
+#include <span>
+
+#include "py_ref.h"
+#include "python_api.h"
+
+namespace maradune::python {
+
+// The parameter list of one callable. Every parameter is
+// positional-or-keyword; the first `required` ones have no default.
+struct Signature {
+  const char* display_name;  // "analyze()", "Analyzer.analyze()", ...
+  std::span<const char* const> names;
+  std::size_t required;
+};
+
+inline constexpr std::size_t kMaxParameters = 8;
+
+// The arguments of one call, mapped onto the parameters of its signature.
+// Holds a strong reference to each given argument for the length of the
+// call, so user code run during conversion cannot free one.
+class BoundArguments {
+ public:
+  explicit BoundArguments(const Signature& signature) : signature_(signature) {}
+
+  const Signature& signature() const { return signature_; }
+  // The argument of parameter `index`; null when it was not given.
+  PyObject* get(std::size_t index) const { return slots_[index].get(); }
+  const char* name(std::size_t index) const { return signature_.names[index]; }
+
+ private:
+  friend bool bind_arguments(PyObject* args, PyObject* kwargs, BoundArguments* bound);
+  const Signature& signature_;
+  std::array<PyRef, kMaxParameters> slots_;
+};
+
+// Maps a call's positional tuple (or null) and keyword dict (or null) onto
+// the parameters of `bound`'s signature. Returns false with TypeError set,
+// in the interpreter's wording, for too many positional arguments, an
+// unknown or repeated keyword, or a missing required argument.
+bool bind_arguments(PyObject* args, PyObject* kwargs, BoundArguments* bound);
+
+}  // namespace maradune::python
+
+#endif  // MARADUNE_PYTHON_CALL_SHAPE_H_
