@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "maradune/analyzer/analyzer_engine.h"
@@ -14,43 +15,36 @@ namespace {
 using Found = std::tuple<std::string, std::string, double>;
 using Results = std::vector<Found>;
 
-class CountryRecognizersTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { engine_ = new AnalyzerEngine(); }
-  static void TearDownTestSuite() {
-    delete engine_;
-    engine_ = nullptr;
+// One default engine for all cases: building it compiles every pattern.
+const AnalyzerEngine& engine() {
+  static const AnalyzerEngine* engine = new AnalyzerEngine();
+  return *engine;
+}
+
+// The final detections of `text` for every supported type except phone
+// numbers: many of these digit runs are valid phone numbers too, and
+// these cases are about the pattern recognizers' own ties.
+Results analyze(std::string_view text, std::vector<std::string> context = {}) {
+  AnalyzeOptions options;
+  options.context = std::move(context);
+  std::vector<std::string> types;
+  for (std::string& type : engine().supported_entities("en")) {
+    if (type != "PHONE_NUMBER") types.push_back(std::move(type));
   }
-
-  // The final detections of `text` for every supported type except phone
-  // numbers: many of these digit runs are valid phone numbers too, and
-  // these cases are about the pattern recognizers' own ties.
-  static Results analyze(std::string_view text, std::vector<std::string> context = {}) {
-    AnalyzeOptions options;
-    options.context = std::move(context);
-    std::vector<std::string> types;
-    for (std::string& type : engine_->supported_entities("en")) {
-      if (type != "PHONE_NUMBER") types.push_back(std::move(type));
-    }
-    options.entities = std::move(types);
-    Results out;
-    for (const Detection& d : engine_->analyze(text, "en", options)) {
-      out.emplace_back(d.entity_type, std::string(text.substr(d.start, d.end - d.start)), d.score);
-    }
-    return out;
+  options.entities = std::move(types);
+  Results out;
+  for (const Detection& d : engine().analyze(text, "en", options)) {
+    out.emplace_back(d.entity_type, std::string(text.substr(d.start, d.end - d.start)), d.score);
   }
-
-  static AnalyzerEngine* engine_;
-};
-
-AnalyzerEngine* CountryRecognizersTest::engine_ = nullptr;
+  return out;
+}
 
 struct Case {
   const char* text;
   Results expected;
 };
 
-TEST_F(CountryRecognizersTest, RegistryOrderSettlesTiesOnBareDigits) {
+TEST(CountryRecognizersTest, RegistryOrderSettlesTiesOnBareDigits) {
   // Each run stands alone, so every candidate covers the same span; the
   // winner has the highest score and, among equal scores, the earliest row.
   const Case cases[] = {
@@ -85,7 +79,7 @@ TEST_F(CountryRecognizersTest, RegistryOrderSettlesTiesOnBareDigits) {
   for (const Case& c : cases) EXPECT_EQ(analyze(c.text), c.expected) << c.text;
 }
 
-TEST_F(CountryRecognizersTest, ContextCanCreateATie) {
+TEST(CountryRecognizersTest, ContextCanCreateATie) {
   // "passport" lifts the US passport row from 0.05 to the floor 0.4, level
   // with the unchecked SSN: the earlier row keeps the span.
   EXPECT_EQ(analyze("Passport 161973069"), (Results{{"US_SSN", "161973069", 0.4}}));
@@ -94,7 +88,7 @@ TEST_F(CountryRecognizersTest, ContextCanCreateATie) {
   EXPECT_EQ(analyze("Account 449008934"), (Results{{"US_BANK_NUMBER", "449008934", 0.4}}));
 }
 
-TEST_F(CountryRecognizersTest, FullwidthDigits) {
+TEST(CountryRecognizersTest, FullwidthDigits) {
   // \d takes fullwidth digits, but every check reads ASCII digits only and
   // refuses them (the Czech check too: it sees no digit at all). The two
   // unchecked rows tie at 0.05 and the earlier one stays.
@@ -106,7 +100,7 @@ TEST_F(CountryRecognizersTest, FullwidthDigits) {
   EXPECT_EQ(analyze("A" + nine), (Results{{"US_DRIVER_LICENSE", "A" + nine, 0.3}}));
 }
 
-TEST_F(CountryRecognizersTest, WordBoundariesNextToOtherScripts) {
+TEST(CountryRecognizersTest, WordBoundariesNextToOtherScripts) {
   const std::string ric = "11010519491231002X";
   EXPECT_EQ(analyze("身份证号码" + ric), Results{});
   EXPECT_EQ(analyze("身份证号码 " + ric), (Results{{"CN_RIC", ric, 1.0}}));
@@ -121,7 +115,7 @@ TEST_F(CountryRecognizersTest, WordBoundariesNextToOtherScripts) {
   EXPECT_EQ(analyze("СНИЛС 112-233-445 95"), (Results{{"RU_SNILS", "112-233-445 95", 1.0}}));
 }
 
-TEST_F(CountryRecognizersTest, ContextWordsInOtherScripts) {
+TEST(CountryRecognizersTest, ContextWordsInOtherScripts) {
   // A context word counts only as a whole token.
   EXPECT_EQ(analyze("個人番号：1234 5678 9012"), (Results{{"JP_MYNUMBER", "1234 5678 9012", 0.1 + 0.35}}));
   EXPECT_EQ(analyze("個人番号は 1234 5678 9012"), (Results{{"JP_MYNUMBER", "1234 5678 9012", 0.1}}));
@@ -131,7 +125,7 @@ TEST_F(CountryRecognizersTest, ContextWordsInOtherScripts) {
             (Results{{"CA_POSTAL_CODE", "K1A 0B1", 0.4 + 0.35}}));
 }
 
-TEST_F(CountryRecognizersTest, LetterCaseAndShape) {
+TEST(CountryRecognizersTest, LetterCaseAndShape) {
   const Case cases[] = {
       // NINO: upper case only, blanks optional.
       {"National insurance: AB 12 34 56 C", {{"UK_NINO", "AB 12 34 56 C", 0.4 + 0.35}}},
@@ -156,7 +150,7 @@ TEST_F(CountryRecognizersTest, LetterCaseAndShape) {
   for (const Case& c : cases) EXPECT_EQ(analyze(c.text), c.expected) << c.text;
 }
 
-TEST_F(CountryRecognizersTest, SeveralIdentifiersInOneSentence) {
+TEST(CountryRecognizersTest, SeveralIdentifiersInOneSentence) {
   const Case cases[] = {
       {"Titular: DNI 12345678Z, NIE X1234567L.",
        {{"ES_NIF", "12345678Z", 1.0}, {"ES_NIE", "X1234567L", 1.0}}},

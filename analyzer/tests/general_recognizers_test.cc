@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -14,34 +13,27 @@ namespace {
 // (entity type, matched text, score, pattern name) of one final detection.
 using Found = std::tuple<std::string, std::string, double, std::string>;
 
-class GeneralRecognizersTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { engine_ = new AnalyzerEngine(); }
-  static void TearDownTestSuite() {
-    delete engine_;
-    engine_ = nullptr;
+// One default engine for all cases: building it compiles every pattern.
+const AnalyzerEngine& engine() {
+  static const AnalyzerEngine* engine = new AnalyzerEngine();
+  return *engine;
+}
+
+// The final detections of `text`; all supported types when `type` is empty.
+std::vector<Found> analyze(std::string_view text, const std::string& type = "") {
+  AnalyzeOptions options;
+  if (!type.empty()) options.entities = std::vector<std::string>{type};
+  std::vector<Found> out;
+  for (const Detection& d : engine().analyze(text, "en", options)) {
+    std::string pattern;
+    if (d.explanation && d.explanation->pattern_name) pattern = *d.explanation->pattern_name;
+    out.emplace_back(d.entity_type, std::string(text.substr(d.start, d.end - d.start)), d.score,
+                     pattern);
   }
+  return out;
+}
 
-  // The final detections of `text`; all supported types when `type` is empty.
-  static std::vector<Found> analyze(std::string_view text, const std::string& type = "") {
-    AnalyzeOptions options;
-    if (!type.empty()) options.entities = std::vector<std::string>{type};
-    std::vector<Found> out;
-    for (const Detection& d : engine_->analyze(text, "en", options)) {
-      std::string pattern;
-      if (d.explanation && d.explanation->pattern_name) pattern = *d.explanation->pattern_name;
-      out.emplace_back(d.entity_type, std::string(text.substr(d.start, d.end - d.start)), d.score,
-                       pattern);
-    }
-    return out;
-  }
-
-  static AnalyzerEngine* engine_;
-};
-
-AnalyzerEngine* GeneralRecognizersTest::engine_ = nullptr;
-
-TEST_F(GeneralRecognizersTest, CreditCardNeedsTheLuhnSum) {
+TEST(GeneralRecognizersTest, CreditCardNeedsTheLuhnSum) {
   const std::string card = "All Credit Cards (weak)";
   EXPECT_EQ(analyze("Pay with 4111-1111-1111-1111 today."),
             (std::vector<Found>{{"CREDIT_CARD", "4111-1111-1111-1111", 1.0, card}}));
@@ -50,7 +42,7 @@ TEST_F(GeneralRecognizersTest, CreditCardNeedsTheLuhnSum) {
   EXPECT_TRUE(analyze("Pay with 4111-1111-1111-1112 today.", "CREDIT_CARD").empty());
 }
 
-TEST_F(GeneralRecognizersTest, CardBeatsImeiOnTheSameDigits) {
+TEST(GeneralRecognizersTest, CardBeatsImeiOnTheSameDigits) {
   // Fifteen Luhn-valid digits starting with 4 are both a card and an IMEI,
   // each validated to 1.0 on the same span: the earlier recognizer wins.
   EXPECT_EQ(analyze("Device 490154203237518 registered."),
@@ -63,7 +55,7 @@ TEST_F(GeneralRecognizersTest, CardBeatsImeiOnTheSameDigits) {
   EXPECT_TRUE(analyze("Device 49-015420-323751-7 registered.", "IMEI").empty());
 }
 
-TEST_F(GeneralRecognizersTest, EmailWithContext) {
+TEST(GeneralRecognizersTest, EmailWithContext) {
   EXPECT_EQ(analyze("Write to jane.doe@example.co.uk today"),
             (std::vector<Found>{{"EMAIL_ADDRESS", "jane.doe@example.co.uk", 0.5, "Email (medium)"}}));
   // "e-mail" tokenizes to "e" and "mail"; "mail" is a context word.
@@ -71,7 +63,7 @@ TEST_F(GeneralRecognizersTest, EmailWithContext) {
             (std::vector<Found>{{"EMAIL_ADDRESS", "jane.doe@example.co.uk", 0.5 + 0.35, "Email (medium)"}}));
 }
 
-TEST_F(GeneralRecognizersTest, IbanInEitherCase) {
+TEST(GeneralRecognizersTest, IbanInEitherCase) {
   EXPECT_EQ(analyze("Wire to IBAN DE89 3704 0044 0532 0130 00."),
             (std::vector<Found>{{"IBAN_CODE", "DE89 3704 0044 0532 0130 00", 1.0, "IBAN Generic"}}));
   EXPECT_EQ(analyze("wire to de89370400440532013000."),
@@ -79,7 +71,7 @@ TEST_F(GeneralRecognizersTest, IbanInEitherCase) {
   EXPECT_TRUE(analyze("Wire to DE89 3704 0044 0532 0130 01.", "IBAN_CODE").empty());
 }
 
-TEST_F(GeneralRecognizersTest, IpAddresses) {
+TEST(GeneralRecognizersTest, IpAddresses) {
   EXPECT_EQ(analyze("Server 192.168.0.1 answered", "IP_ADDRESS"),
             (std::vector<Found>{{"IP_ADDRESS", "192.168.0.1", 0.6, "IPv4"}}));
   EXPECT_TRUE(analyze("Server 192.168.0.256 answered", "IP_ADDRESS").empty());
@@ -90,7 +82,7 @@ TEST_F(GeneralRecognizersTest, IpAddresses) {
   EXPECT_TRUE(analyze("host fe80::1 up", "IP_ADDRESS").empty());
 }
 
-TEST_F(GeneralRecognizersTest, CaseFollowsEachExpressionsClasses) {
+TEST(GeneralRecognizersTest, CaseFollowsEachExpressionsClasses) {
   // MAC lists both cases of the hex letters.
   EXPECT_EQ(analyze("NIC 00:1a:2B:3c:4D:5e"),
             (std::vector<Found>{{"MAC_ADDRESS", "00:1a:2B:3c:4D:5e", 0.7, "MAC"}}));
@@ -102,7 +94,7 @@ TEST_F(GeneralRecognizersTest, CaseFollowsEachExpressionsClasses) {
   EXPECT_TRUE(analyze("vin: 1hgcm82633a004352.", "VIN").empty());
 }
 
-TEST_F(GeneralRecognizersTest, VinCheckCharacter) {
+TEST(GeneralRecognizersTest, VinCheckCharacter) {
   // Wrong check character: dropped for a North American first character,
   // kept at the pattern's score (raised by "vin") otherwise.
   EXPECT_TRUE(analyze("VIN: 1HGCM82633A004353.", "VIN").empty());
@@ -114,13 +106,13 @@ TEST_F(GeneralRecognizersTest, VinCheckCharacter) {
             (std::vector<Found>{{"VIN", "WBA3A5C51DF600000", 0.5, "VIN"}}));
 }
 
-TEST_F(GeneralRecognizersTest, UrlNeedsNoBoundary) {
+TEST(GeneralRecognizersTest, UrlNeedsNoBoundary) {
   EXPECT_EQ(analyze("seehttps://x.org/a and \"www.example.com/x\"q"),
             (std::vector<Found>{{"URL", "https://x.org/a", 0.6, "URL"},
                                 {"URL", "www.example.com/x", 0.6, "URL"}}));
 }
 
-TEST_F(GeneralRecognizersTest, NumericAndIsoDates) {
+TEST(GeneralRecognizersTest, NumericAndIsoDates) {
   EXPECT_EQ(analyze("Due 2024-01-31, 31/01/2024 or 31.01.24 at the latest", "DATE_TIME"),
             (std::vector<Found>{{"DATE_TIME", "2024-01-31", 0.6, "ISO date"},
                                 {"DATE_TIME", "31/01/2024", 0.6, "Numeric date"},
@@ -129,7 +121,7 @@ TEST_F(GeneralRecognizersTest, NumericAndIsoDates) {
             (std::vector<Found>{{"DATE_TIME", "2024-01-31", 0.6 + 0.35, "ISO date"}}));
 }
 
-TEST_F(GeneralRecognizersTest, SsnIsNeverValidatedButContextRaisesIt) {
+TEST(GeneralRecognizersTest, SsnIsNeverValidatedButContextRaisesIt) {
   EXPECT_EQ(analyze("Reference 078-05-1120 filed", "US_SSN"),
             (std::vector<Found>{{"US_SSN", "078-05-1120", 0.4, "SSN"}}));
   EXPECT_EQ(analyze("Her SSN is 078-05-1120.", "US_SSN"),
@@ -141,7 +133,7 @@ TEST_F(GeneralRecognizersTest, SsnIsNeverValidatedButContextRaisesIt) {
   EXPECT_TRUE(analyze("Her SSN is 078-00-1120.", "US_SSN").empty());
 }
 
-TEST_F(GeneralRecognizersTest, CryptoAddresses) {
+TEST(GeneralRecognizersTest, CryptoAddresses) {
   EXPECT_EQ(analyze("Send to 1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNa now"),
             (std::vector<Found>{
                 {"CRYPTO", "1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNa", 1.0, "Crypto (Base58 BTC/LTC)"}}));
