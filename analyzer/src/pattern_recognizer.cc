@@ -61,6 +61,16 @@ PatternRecognizer&& PatternRecognizer::with_context(const std::vector<std::strin
   return std::move(*this);
 }
 
+Detection PatternRecognizer::detection(const Regex::Match& m, double score) const {
+  Detection d;
+  d.entity_type = entity_type_;
+  d.context = context_;
+  d.start = m.start;
+  d.end = m.end;
+  d.score = score;
+  return d;
+}
+
 std::vector<Detection> PatternRecognizer::analyze(std::string_view text,
                                                   const std::vector<std::string>& entities,
                                                   const NlpOutput* /*nlp*/) const {
@@ -77,9 +87,7 @@ std::vector<Detection> PatternRecognizer::analyze(std::string_view text,
         if (outcome == CheckOutcome::kInvalid) continue;
         if (outcome == CheckOutcome::kValid) score = 1.0;
       }
-      Detection d;
-      d.entity_type = entity_type_;
-      d.context = context_;
+      Detection& d = found.emplace_back(detection(m, score));
       MatchExplanation& e = d.explanation.emplace();
       e.recognizer_name = name_;
       e.pattern_name = pattern.name();
@@ -87,25 +95,13 @@ std::vector<Detection> PatternRecognizer::analyze(std::string_view text,
       e.raw_score = pattern.score();
       e.score = score;
       e.validation = outcome;
-      d.start = m.start;
-      d.end = m.end;
-      d.score = score;
-      found.push_back(std::move(d));
     }
   }
 
   if (!word_list_.empty()) {
     // Built anew on every call; a list that does not compile finds nothing.
     Regex words(word_list_pattern(word_list_));
-    for (const Regex::Match& m : words.find_all(text)) {
-      Detection d;
-      d.entity_type = entity_type_;
-      d.context = context_;
-      d.start = m.start;
-      d.end = m.end;
-      d.score = word_list_score_;
-      found.push_back(std::move(d));
-    }
+    for (const Regex::Match& m : words.find_all(text)) found.push_back(detection(m, word_list_score_));
   }
 
   stable_sort_by(found, [](const Detection& a, const Detection& b) {
