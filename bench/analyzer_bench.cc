@@ -3,6 +3,7 @@
 #include <string>
 
 #include "maradune/analyzer/analyzer_engine.h"
+#include "maradune/analyzer/phone_recognizer.h"
 #include "maradune/analyzer/regex.h"
 #include "sample_text.h"
 
@@ -54,6 +55,17 @@ void BM_Analyze(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_Analyze)->Unit(benchmark::kMillisecond);
+
+// The phone recognizer alone over text dense in digit runs: every
+// candidate that is not a number costs forty parses.
+void BM_PhoneDigitDense(benchmark::State& state) {
+  const std::string text = digit_dense_text(64 << 10);
+  analyzer::PhoneRecognizer phone;
+  const std::vector<std::string> entities = {"PHONE_NUMBER"};
+  for (auto _ : state) benchmark::DoNotOptimize(phone.analyze(text, entities, nullptr));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_PhoneDigitDense)->Unit(benchmark::kMillisecond);
 
 // A short document through a fresh engine, as each module-level call does.
 void BM_AnalyzeShortWithNewEngine(benchmark::State& state) {

@@ -6,6 +6,7 @@
 #include "maradune/analyzer/analyzer_engine.h"
 #include "maradune/analyzer/default_nlp_engine.h"
 #include "maradune/analyzer/ner_recognizer.h"
+#include "maradune/analyzer/phone_recognizer.h"
 
 namespace maradune::analyzer {
 
@@ -15,6 +16,7 @@ namespace maradune::analyzer {
 AnalyzerEngine::AnalyzerEngine() {
   recognizers = general_recognizers();
   for (auto& r : country_recognizers()) recognizers.push_back(std::move(r));
+  recognizers.push_back(std::make_unique<PhoneRecognizer>());
   recognizers.push_back(std::make_unique<NerRecognizer>());
   nlp_engines.emplace("*", std::make_unique<DefaultNlpEngine>());
 }

@@ -92,7 +92,7 @@ TEST(DefaultEngineTest, RegistryOrder) {
   AnalyzerEngine engine;
   std::vector<std::string> expected;
   for (const ExpectedRecognizer& r : expected_pattern_recognizers()) expected.push_back(r.name);
-  // "PhoneRecognizer" goes here, before "NerRecognizer", once it is registered.
+  expected.push_back("PhoneRecognizer");
   expected.push_back("NerRecognizer");
 
   std::vector<std::string> names;
@@ -160,8 +160,7 @@ TEST(DefaultEngineTest, SupportedEntities) {
       "IN_AADHAAR", "IN_PAN", "IN_PASSPORT", "IN_VEHICLE_REGISTRATION", "IN_VOTER", "IP_ADDRESS",
       "IT_DRIVER_LICENSE", "IT_FISCAL_CODE", "IT_VAT_CODE", "JP_MYNUMBER", "KR_RRN", "LOCATION",
       "MAC_ADDRESS", "MX_CURP", "MX_RFC", "NL_BSN", "NRP", "ORGANIZATION", "PERSON",
-      // "PHONE_NUMBER" goes here once the phone recognizer is registered.
-      "PL_PESEL", "PT_NIF", "RU_SNILS", "SE_PERSONNUMMER", "SG_NRIC_FIN", "SG_UEN", "TR_TCKN",
+      "PHONE_NUMBER", "PL_PESEL", "PT_NIF", "RU_SNILS", "SE_PERSONNUMMER", "SG_NRIC_FIN", "SG_UEN", "TR_TCKN",
       "TW_NATIONAL_ID", "UK_NHS", "UK_NINO", "URL", "US_BANK_NUMBER", "US_DRIVER_LICENSE", "US_ITIN",
       "US_PASSPORT", "US_SSN", "VIN", "ZA_COMPANY_REGISTRATION", "ZA_ID", "ZA_VAT_NUMBER",
   };
