@@ -19,46 +19,71 @@ namespace {
 // pattern; the word-character class alone makes a sizeable program.
 constexpr int64_t kMaxMemory = 32 << 20;
 
-// Compiled programs are immutable and safe to share between threads, and
-// compiling the Unicode word-character classes of the boundary guards costs
-// milliseconds per pattern. So every Regex built from the same translated
-// text shares one program, kept in a small process-wide cache: building an
-// engine then costs the translation only, after the first.
-class ProgramCache {
+// A pattern translated and compiled: immutable, shared by every Regex made
+// from the same source text.
+struct CompiledPattern {
+  std::string error;
+  std::shared_ptr<const RE2> main;
+  std::shared_ptr<const RE2> at_start;
+  EdgeKind leading = EdgeKind::kNone;
+  EdgeKind trailing = EdgeKind::kNone;
+};
+
+std::shared_ptr<const RE2> compile_program(const std::string& translated, std::string* error) {
+  RE2::Options options;
+  options.set_encoding(RE2::Options::EncodingUTF8);
+  options.set_log_errors(false);
+  options.set_max_mem(kMaxMemory);
+  auto re = std::make_shared<const RE2>(translated, options);
+  if (!re->ok()) {
+    *error = re->error();
+    return nullptr;
+  }
+  return re;
+}
+
+std::shared_ptr<const CompiledPattern> compile_pattern(std::string_view pattern) {
+  auto compiled = std::make_shared<CompiledPattern>();
+  TranslatedPattern translated;
+  if (!translate_pattern(pattern, &translated, &compiled->error)) return compiled;
+  compiled->main = compile_program(translated.main, &compiled->error);
+  if (compiled->main && !translated.at_start.empty()) {
+    compiled->at_start = compile_program(translated.at_start, &compiled->error);
+    if (!compiled->at_start) compiled->main.reset();
+  }
+  compiled->leading = translated.leading;
+  compiled->trailing = translated.trailing;
+  return compiled;
+}
+
+// Compiled programs are immutable and safe to share between threads, while
+// translating a pattern and compiling the Unicode classes of its boundary
+// guards costs milliseconds. So patterns are compiled once per process and
+// shared through a small cache keyed by their source text: after the first,
+// building an engine costs next to nothing.
+class PatternCache {
  public:
-  std::shared_ptr<const RE2> get(const std::string& translated, std::string* error) {
+  std::shared_ptr<const CompiledPattern> get(std::string_view pattern) {
+    std::string key(pattern);
     {
       std::lock_guard<std::mutex> lock(mu_);
-      auto it = programs_.find(translated);
-      if (it != programs_.end()) return it->second;
+      auto it = patterns_.find(key);
+      if (it != patterns_.end()) return it->second;
     }
-    RE2::Options options;
-    options.set_encoding(RE2::Options::EncodingUTF8);
-    options.set_log_errors(false);
-    options.set_max_mem(kMaxMemory);
-    auto re = std::make_shared<const RE2>(translated, options);
-    if (!re->ok()) {
-      *error = re->error();
-      return nullptr;
-    }
+    std::shared_ptr<const CompiledPattern> compiled = compile_pattern(pattern);
     std::lock_guard<std::mutex> lock(mu_);
     // Patterns made on the fly (word lists, allow lists) must not grow the
     // cache without bound; dropping it all now and then is enough.
-    if (programs_.size() >= kCapacity) programs_.clear();
-    programs_.emplace(translated, re);
-    return re;
+    if (patterns_.size() >= kCapacity) patterns_.clear();
+    patterns_.emplace(std::move(key), compiled);
+    return compiled;
   }
 
  private:
   static constexpr size_t kCapacity = 512;
   std::mutex mu_;
-  std::unordered_map<std::string, std::shared_ptr<const RE2>> programs_;
+  std::unordered_map<std::string, std::shared_ptr<const CompiledPattern>> patterns_;
 };
-
-std::shared_ptr<const RE2> compile(const std::string& translated, std::string* error) {
-  static ProgramCache* cache = new ProgramCache;
-  return cache->get(translated, error);
-}
 
 // Length of the character that starts at `i` (1 past the end is clamped).
 size_t char_length(std::string_view text, size_t i) {
@@ -180,20 +205,14 @@ size_t Regex::Impl::body_end(const RE2& re, std::string_view text, size_t s, siz
 }
 
 Regex::Regex(std::string_view pattern) : impl_(std::make_unique<Impl>()) {
+  static PatternCache* cache = new PatternCache;
+  std::shared_ptr<const CompiledPattern> compiled = cache->get(pattern);
   impl_->pattern = std::string(pattern);
-  TranslatedPattern translated;
-  if (!translate_pattern(pattern, &translated, &impl_->error)) return;
-  impl_->main = compile(translated.main, &impl_->error);
-  if (!impl_->main) return;
-  if (!translated.at_start.empty()) {
-    impl_->at_start = compile(translated.at_start, &impl_->error);
-    if (!impl_->at_start) {
-      impl_->main.reset();
-      return;
-    }
-  }
-  impl_->leading = translated.leading;
-  impl_->trailing = translated.trailing;
+  impl_->error = compiled->error;
+  impl_->main = compiled->main;
+  impl_->at_start = compiled->at_start;
+  impl_->leading = compiled->leading;
+  impl_->trailing = compiled->trailing;
 }
 
 Regex::Regex(Regex&&) noexcept = default;
