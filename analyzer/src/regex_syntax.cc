@@ -1169,12 +1169,17 @@ NodePtr guard_last(const Node& node, std::string* error) {
   return nullptr;
 }
 
-bool contains_boundary(const Node& node) {
-  if (node.kind == Kind::kWordBoundary) return true;
+// Whether `pred` holds for some child of `node`.
+template <typename Pred>
+bool any_child(const Node& node, Pred pred) {
   for (const auto& child : node.children) {
-    if (contains_boundary(*child)) return true;
+    if (pred(*child)) return true;
   }
   return false;
+}
+
+bool contains_boundary(const Node& node) {
+  return node.kind == Kind::kWordBoundary || any_child(node, contains_boundary);
 }
 
 // Whether `node` can match at least one character.
@@ -1187,10 +1192,7 @@ bool consumes(const Node& node) {
     case Kind::kRepeat:
       return node.max != 0 && consumes(*node.children[0]);
     default:
-      for (const auto& child : node.children) {
-        if (consumes(*child)) return true;
-      }
-      return false;
+      return any_child(node, consumes);
   }
 }
 
@@ -1202,11 +1204,7 @@ bool prefers_empty(const Node& node) {
     case Kind::kGroup:
       return prefers_empty(*node.children[0]);
     case Kind::kConcat:
-      if (!nullable(node)) return false;
-      for (const auto& child : node.children) {
-        if (prefers_empty(*child)) return true;
-      }
-      return false;
+      return nullable(node) && any_child(node, prefers_empty);
     case Kind::kAlternate: {
       bool empty_seen = false;
       for (const auto& child : node.children) {
@@ -1238,10 +1236,7 @@ bool has_empty_preferring_loop(const Node& node) {
     const Node& child = *node.children[0];
     if (nullable(child) && prefers_empty(child)) return true;
   }
-  for (const auto& child : node.children) {
-    if (has_empty_preferring_loop(*child)) return true;
-  }
-  return false;
+  return any_child(node, has_empty_preferring_loop);
 }
 
 // Replaces the placeholder W in a guard by the word-character class.
