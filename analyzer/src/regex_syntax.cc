@@ -4,6 +4,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -823,6 +824,15 @@ bool single_character(const Node& node) {
   return node.kind == Kind::kLiteral || node.kind == Kind::kClass || node.kind == Kind::kDot;
 }
 
+// The repetition `repeat` (C{n,m}) with `by` fewer iterations:
+// C{max(n-by,0),m-by}, or null when no iteration is left.
+NodePtr fewer(const Node& repeat, int by) {
+  if (repeat.max != kUnbounded && repeat.max <= by) return nullptr;
+  NodePtr rest = clone(repeat);
+  rest->min = std::max(repeat.min - by, 0);
+  if (rest->max != kUnbounded) rest->max -= by;
+  return rest;
+}
 
 // The characters `node` (a kClass or kDot) can match, close enough to tell
 // word from non-word characters: case folding never moves a character
@@ -1057,12 +1067,9 @@ NodePtr restrict_first(const Node& node, Side side) {
       NodePtr first = restrict_first(*node.children[0], side);
       if (!first) return nullptr;
       if (node.max == 1) return first;
-      NodePtr rest = clone(node);
-      rest->min = node.min - 1;
-      if (rest->max != kUnbounded) rest->max -= 1;
       std::vector<NodePtr> parts;
       parts.push_back(std::move(first));
-      parts.push_back(std::move(rest));
+      parts.push_back(fewer(node, 1));
       return make_concat(std::move(parts));
     }
     default:
@@ -1137,13 +1144,22 @@ NodePtr guard_last(const Node& node, std::string* error) {
       NodePtr last = guard_last(*node.children[0], error);
       if (!last) return nullptr;
       if (node.max == 1) return last;
-      NodePtr rest = clone(node);
-      rest->min = node.min - 1;
-      if (rest->max != kUnbounded) rest->max -= 1;
       std::vector<NodePtr> parts;
-      parts.push_back(std::move(rest));
-      parts.push_back(std::move(last));
-      return make_concat(std::move(parts));
+      if (node.min >= 2) {
+        parts.push_back(fewer(node, 1));
+        parts.push_back(std::move(last));
+        return make_concat(std::move(parts));
+      }
+      // With n = 1 the first C must stay an item of its own, which a
+      // leading boundary may split: C{1,m} is C C{0,m-2} C or C alone,
+      // the longer first when greedy.
+      parts.push_back(clone(*node.children[0]));
+      if (NodePtr middle = fewer(node, 2)) parts.push_back(std::move(middle));
+      parts.push_back(clone(*last));
+      std::vector<NodePtr> branches;
+      branches.push_back(make_concat(std::move(parts)));
+      branches.insert(node.greedy ? branches.end() : branches.begin(), std::move(last));
+      return make_alternate(std::move(branches));
     }
     default:
       break;
@@ -1153,12 +1169,74 @@ NodePtr guard_last(const Node& node, std::string* error) {
   return nullptr;
 }
 
-bool contains_boundary(const Node& node) {
-  if (node.kind == Kind::kWordBoundary) return true;
+// Whether `pred` holds for some child of `node`.
+template <typename Pred>
+bool any_child(const Node& node, Pred pred) {
   for (const auto& child : node.children) {
-    if (contains_boundary(*child)) return true;
+    if (pred(*child)) return true;
   }
   return false;
+}
+
+bool contains_boundary(const Node& node) {
+  return node.kind == Kind::kWordBoundary || any_child(node, contains_boundary);
+}
+
+// Whether `node` can match at least one character.
+bool consumes(const Node& node) {
+  switch (node.kind) {
+    case Kind::kLiteral:
+    case Kind::kClass:
+    case Kind::kDot:
+      return true;
+    case Kind::kRepeat:
+      return node.max != 0 && consumes(*node.children[0]);
+    default:
+      return any_child(node, consumes);
+  }
+}
+
+// Whether `node` prefers an empty match to some non-empty one: a match
+// that consumes characters comes after one that consumes none in its
+// order of preference (over-approximated where that is simpler).
+bool prefers_empty(const Node& node) {
+  switch (node.kind) {
+    case Kind::kGroup:
+      return prefers_empty(*node.children[0]);
+    case Kind::kConcat:
+      return nullable(node) && any_child(node, prefers_empty);
+    case Kind::kAlternate: {
+      bool empty_seen = false;
+      for (const auto& child : node.children) {
+        if (empty_seen && consumes(*child)) return true;
+        if (nullable(*child)) {
+          if (prefers_empty(*child)) return true;
+          empty_seen = true;
+        }
+      }
+      return false;
+    }
+    case Kind::kRepeat: {
+      const Node& child = *node.children[0];
+      if (node.max == 0 || !consumes(child)) return false;
+      if (nullable(child) && prefers_empty(child)) return true;
+      return !node.greedy && (node.min == 0 || nullable(child));
+    }
+    default:
+      return false;
+  }
+}
+
+// Whether `node` holds an unbounded repetition of an item that prefers to
+// match nothing. Where such an iteration matches nothing, the matching
+// rules here drop that path at once, while RE2 carries on after the loop
+// and so may prefer a different match.
+bool has_empty_preferring_loop(const Node& node) {
+  if (node.kind == Kind::kRepeat && node.max == kUnbounded && node.greedy && node.min != 1) {
+    const Node& child = *node.children[0];
+    if (nullable(child) && prefers_empty(child)) return true;
+  }
+  return any_child(node, has_empty_preferring_loop);
 }
 
 // Replaces the placeholder W in a guard by the word-character class.
@@ -1212,6 +1290,10 @@ bool translate_pattern(std::string_view pattern, TranslatedPattern* out, std::st
   NodePtr body = body_items.empty() ? make(Kind::kEmpty) : make_concat(std::move(body_items));
   if (contains_boundary(*body)) {
     *error = "\\b is supported only at the very start and the very end of a pattern";
+    return false;
+  }
+  if (has_empty_preferring_loop(*body)) {
+    *error = "an unbounded repetition of an item that prefers to match nothing is not supported";
     return false;
   }
 

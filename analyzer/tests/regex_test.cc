@@ -74,7 +74,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"optional items at the edge", R"(\b(?:(?:25[0-5]|2[0-4]\d|[01]?\d?\d)\.){3}(?:25[0-5]|2[0-4]\d|[01]?\d?\d)\b)",
              "ip 192.168.0.1 and 256.1.1.1 and 1.2.3.4.5", {{3, 14}, {33, 40}}},
         Case{"capturing groups do not change the match", R"(\b((4\d{3})|(5\d{3}))[- ]?(\d{4})\b)",
-             "4111-1111 5555 5555", {{0, 9}, {10, 19}}}));
+             "4111-1111 5555 5555", {{0, 9}, {10, 19}}},
+        Case{"a mixed repetition is both the first and the last item", R"(\b[\d.]+\b)", "3 .3. 3.3",
+             {{0, 1}, {3, 4}, {6, 9}}},
+        Case{"a non-word repetition is both the first and the last item", R"(\b[#@]+\b)", "a@#b @",
+             {{1, 3}}},
+        Case{"a lazy mixed repetition at both edges", R"(\b[a.]+?\b)", "a.b", {{0, 1}, {1, 2}}},
+        Case{"a folded repetition at both edges of a word", R"((?i)\b(?:a|ǅ{1,3})\b)", "@ǅ/ǆǄ",
+             {{1, 3}, {4, 8}}},
+        Case{"the previous match's last character is the boundary's neighbour", R"(\b-a)", "x-a-a",
+             {{1, 3}, {3, 5}}},
+        Case{"a loop of an item that prefers nothing, once or more", R"((?:a??)+b)", "aab", {{0, 3}}}));
 
 TEST(RegexTest, KeepsTheSourceText) {
   Regex re(R"((?i)\b[A-Z]{2}\d{2}\b)");
@@ -102,6 +112,8 @@ TEST(RegexTest, RefusesWhatItCannotRunExactly) {
       R"([a-)",       // unclosed class
       R"(a{2,1})",    // bad repetition range
       R"(\p{NoSuchClass})",
+      R"((\w*?)*[^s])",      // an unbounded loop of an item that prefers nothing
+      R"((?:a??|b){2,}c)",
   };
   for (const char* pattern : refused) {
     Regex re(pattern);

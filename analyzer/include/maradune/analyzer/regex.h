@@ -20,7 +20,9 @@ namespace maradune::analyzer {
 //
 // \b may stand only at the very start of a pattern (after inline flags) and
 // at its very end; a pattern with \b anywhere else, or next to an item that
-// can match nothing, is refused with an error.
+// can match nothing, is refused with an error. So is a greedy unbounded
+// repetition other than + of an item that prefers to match nothing, such
+// as (a??)* or (|b){2,}.
 //
 // Immutable once built; safe to use from several threads at once.
 class Regex {
