@@ -992,6 +992,24 @@ bool splittable_edge(const Node& node, bool leading) {
   }
 }
 
+// A copy of the group `node` around `inner`; null when `inner` is null.
+NodePtr regroup(const Node& node, NodePtr inner) {
+  if (!inner) return nullptr;
+  NodePtr group = make(Kind::kGroup);
+  group->text = node.text;
+  group->children.push_back(std::move(inner));
+  return group;
+}
+
+// A copy of the concatenation `node` with child `i` replaced by `child`;
+// null when `child` is null.
+NodePtr with_child(const Node& node, int i, NodePtr child) {
+  if (!child) return nullptr;
+  NodePtr concat = clone(node);
+  concat->children[static_cast<size_t>(i)] = std::move(child);
+  return concat;
+}
+
 // The part of a class or dot on one side of the word/non-word line, with
 // the node's case folding still applied by RE2 when it prints.
 NodePtr split_set(const Node& node, Side side) {
@@ -1038,21 +1056,11 @@ NodePtr restrict_first(const Node& node, Side side) {
     case Kind::kClass:
     case Kind::kDot:
       return split_set(node, side);
-    case Kind::kGroup: {
-      NodePtr inner = restrict_first(*node.children[0], side);
-      if (!inner) return nullptr;
-      NodePtr group = make(Kind::kGroup);
-      group->text = node.text;
-      group->children.push_back(std::move(inner));
-      return group;
-    }
+    case Kind::kGroup:
+      return regroup(node, restrict_first(*node.children[0], side));
     case Kind::kConcat: {
       int i = edge_child(node, true);
-      NodePtr first = restrict_first(*node.children[i], side);
-      if (!first) return nullptr;
-      NodePtr concat = clone(node);
-      concat->children[i] = std::move(first);
-      return concat;
+      return with_child(node, i, restrict_first(*node.children[i], side));
     }
     case Kind::kAlternate: {
       std::vector<NodePtr> kept;
@@ -1112,21 +1120,11 @@ NodePtr guard_last(const Node& node, std::string* error) {
       if (branches.empty()) break;
       return make_alternate(std::move(branches));
     }
-    case Kind::kGroup: {
-      NodePtr inner = guard_last(*node.children[0], error);
-      if (!inner) return nullptr;
-      NodePtr group = make(Kind::kGroup);
-      group->text = node.text;
-      group->children.push_back(std::move(inner));
-      return group;
-    }
+    case Kind::kGroup:
+      return regroup(node, guard_last(*node.children[0], error));
     case Kind::kConcat: {
       int i = edge_child(node, false);
-      NodePtr last = guard_last(*node.children[i], error);
-      if (!last) return nullptr;
-      NodePtr concat = clone(node);
-      concat->children[i] = std::move(last);
-      return concat;
+      return with_child(node, i, guard_last(*node.children[i], error));
     }
     case Kind::kAlternate: {
       std::vector<NodePtr> branches;
