@@ -1,5 +1,7 @@
 #include "maradune/analyzer/country_checks.h"
 
+#include <unicode/utf8.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "check_text.h"
+#include "unicode_sets.h"
 #include "maradune/analyzer/validators.h"
 
 namespace maradune::analyzer {
@@ -66,22 +69,6 @@ constexpr std::uint8_t kVerhoeffPermutation[8][10] = {
     {7, 0, 4, 6, 9, 1, 3, 2, 5, 8},
 };
 
-// Encodings of the Unicode White_Space characters, trimmed by
-// check_fi_hetu.
-constexpr std::string_view kWhiteSpaceEncodings[] = {
-    "\t", "\n", "\v", "\f", "\r", " ",
-    "\xC2\x85",                                            // U+0085
-    "\xC2\xA0",                                            // U+00A0
-    "\xE1\x9A\x80",                                        // U+1680
-    "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83",
-    "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87",
-    "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",        // U+2000..U+200A
-    "\xE2\x80\xA8", "\xE2\x80\xA9",                        // U+2028, U+2029
-    "\xE2\x80\xAF",                                        // U+202F
-    "\xE2\x81\x9F",                                        // U+205F
-    "\xE3\x80\x80",                                        // U+3000
-};
-
 // ------------------------------------------------------------ Helpers
 
 // The decimal number that `digits` spell; callers pass at most 10 digits.
@@ -115,20 +102,23 @@ char spanish_check_letter(std::string_view eight_digits) {
   return kSpanishCheckLetters[decimal_value(ascii_digit_values(eight_digits)) % 23];
 }
 
-// `text` without Unicode white space at either end.
+// `text` without Unicode white space at either end; an ill-formed byte
+// stops the trim.
 std::string_view trim_white_space(std::string_view text) {
-  const auto strip_one = [&](bool front) {
-    for (std::string_view space : kWhiteSpaceEncodings) {
-      if (front ? text.starts_with(space) : text.ends_with(space)) {
-        text = front ? text.substr(space.size()) : text.substr(0, text.size() - space.size());
-        return true;
-      }
-    }
-    return false;
-  };
-  while (strip_one(true)) {
+  const icu::UnicodeSet& spaces = space_chars();
+  while (!text.empty()) {
+    int32_t next = 0;
+    UChar32 c;
+    U8_NEXT(text.data(), next, static_cast<int32_t>(text.size()), c);
+    if (c < 0 || !spaces.contains(c)) break;
+    text.remove_prefix(static_cast<size_t>(next));
   }
-  while (strip_one(false)) {
+  while (!text.empty()) {
+    int32_t before = static_cast<int32_t>(text.size());
+    UChar32 c;
+    U8_PREV(text.data(), 0, before, c);
+    if (c < 0 || !spaces.contains(c)) break;
+    text.remove_suffix(text.size() - static_cast<size_t>(before));
   }
   return text;
 }
