@@ -72,8 +72,7 @@ def test_realistic_text(analyze):
     assert found["US_SSN"] == "078-05-1120"
     assert found["IP_ADDRESS"] == "192.168.14.7"
     assert found["DATE_TIME"] == "2024-03-18"
-    if "PHONE_NUMBER" in maradune_rs.supported_entities():
-        assert found["PHONE_NUMBER"] == "(212) 555-0147"
+    assert found["PHONE_NUMBER"] == "(212) 555-0147"
     starts = [(d["start"], -d["end"]) for d in result]
     assert starts == sorted(starts)
     for a, b in zip(result, result[1:]):
@@ -96,7 +95,9 @@ def test_supported_entities(analyzer):
     entities = maradune_rs.supported_entities()
     assert entities and all(type(e) is str for e in entities)
     assert entities == sorted(set(entities), key=lambda e: e.encode())
-    assert "EMAIL_ADDRESS" in entities
+    assert len(entities) == 61
+    assert entities[0] == "AU_ABN" and entities[-1] == "ZA_VAT_NUMBER"
+    assert "PHONE_NUMBER" in entities and "PERSON" in entities
     for language in ("en", "de", "", "EN", "xx-yy"):
         assert maradune_rs.supported_entities(language) == entities
         assert maradune_rs.supported_entities(language=language) == entities
