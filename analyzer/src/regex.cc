@@ -15,9 +15,10 @@
 namespace maradune::analyzer {
 namespace {
 
-// Room for the compiled program and the lazily built automata of one
-// pattern; the word-character class alone makes a sizeable program.
-constexpr int64_t kMaxMemory = 32 << 20;
+// Memory for one pattern's program and its lazily built automata. Programs
+// live for the process and are shared, so the budget stays RE2's default:
+// ample for the patterns, bounded for hostile input.
+constexpr int64_t kMaxMemory = 8 << 20;
 
 // A pattern translated and compiled: immutable, shared by every Regex made
 // from the same source text.
