@@ -10,17 +10,17 @@ namespace maradune::analyzer {
 std::vector<std::unique_ptr<Recognizer>> build_recognizers(const std::vector<RecognizerSpec>& specs) {
   std::vector<std::unique_ptr<Recognizer>> built;
   built.reserve(specs.size());
-  for (const RecognizerSpec& spec : specs) {
+  for (const RecognizerSpec& row : specs) {
     std::vector<Pattern> patterns;
-    patterns.reserve(spec.patterns.size());
-    for (const PatternSpec& p : spec.patterns) {
+    patterns.reserve(row.patterns.size());
+    for (const PatternSpec& p : row.patterns) {
       patterns.emplace_back(std::string(p.name), p.regex, p.score);
     }
-    PatternRecognizer recognizer(std::string(spec.name), std::string(spec.entity_type),
+    PatternRecognizer recognizer(std::string(row.name), std::string(row.entity_type),
                                  std::move(patterns));
-    if (spec.validator != nullptr) recognizer.set_validator(spec.validator);
+    if (row.validator != nullptr) recognizer.set_validator(row.validator);
     built.push_back(std::make_unique<PatternRecognizer>(
-        std::move(recognizer).with_context(spec.context)));
+        std::move(recognizer).with_context(row.context)));
   }
   return built;
 }
