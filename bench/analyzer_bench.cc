@@ -46,6 +46,7 @@ BENCHMARK_CAPTURE(BM_RegexLayer, url, R"((?:https?://|www\.)[A-Za-z0-9._~:/?#@!$
 void BM_Analyze(benchmark::State& state) {
   const std::string& text = mixed_text();
   AnalyzerEngine engine;
+  engine.analyze(text, "en", AnalyzeOptions());  // warm the automata up
   size_t found = 0;
   for (auto _ : state) {
     found = engine.analyze(text, "en", AnalyzeOptions()).size();
@@ -54,7 +55,7 @@ void BM_Analyze(benchmark::State& state) {
   state.counters["detections"] = static_cast<double>(found);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_Analyze)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Analyze)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // The phone recognizer alone over text dense in digit runs: every
 // candidate that is not a number costs forty parses.

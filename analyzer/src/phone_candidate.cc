@@ -60,9 +60,11 @@ std::optional<std::string_view> accepting_region(std::string_view candidate,
 
   const PhoneNumberUtil& util = phone_util();
   const std::string text(candidate);
+  std::string digits;  // what the parser keeps of the text, once known viable
   for (std::size_t i = 0; i < regions.size(); ++i) {
     PhoneNumber number;
-    const PhoneNumberUtil::ErrorType error = util.Parse(text, std::string(regions[i]), &number);
+    const std::string& input = digits.empty() ? text : digits;
+    const PhoneNumberUtil::ErrorType error = util.Parse(input, std::string(regions[i]), &number);
     if (error == PhoneNumberUtil::NO_PARSING_ERROR && confirms(util, number, form)) {
       return regions[i];
     }
@@ -73,6 +75,14 @@ std::optional<std::string_view> accepting_region(std::string_view candidate,
       // not consulted, unless no calling code follows the "+": then the
       // parser retries the digits with the region's international prefix.
       if (form.plus && error != PhoneNumberUtil::INVALID_COUNTRY_CODE_ERROR) return std::nullopt;
+      // The text is now known to be a viable number. A candidate holds no
+      // extension (that needs letters, "#" or ","), and every step of the
+      // parse that depends on the region reads the number's digits (and its
+      // leading "+") only, so parsing just those gives the same number at
+      // about half the cost.
+      std::string kept = text;
+      util.NormalizeDigitsOnly(&kept);
+      digits = form.plus ? "+" + kept : kept;
     }
   }
   return std::nullopt;

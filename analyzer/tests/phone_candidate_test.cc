@@ -1,7 +1,9 @@
 #include "phone_candidate.h"
 
 #include <gtest/gtest.h>
+#include <phonenumbers/phonenumberutil.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +14,9 @@
 
 namespace maradune::analyzer {
 namespace {
+
+using i18n::phonenumbers::PhoneNumber;
+using i18n::phonenumbers::PhoneNumberUtil;
 
 struct CandidateCase {
   std::string candidate;
@@ -119,8 +124,29 @@ TEST(AcceptingRegionTest, ShortcutsGiveTheAnswerOfTryingEveryRegion) {
     state = state * 1664525u + 1013904223u;
     return (state >> 8) % bound;
   };
-  constexpr std::string_view kSeparators[] = {" ", "-", ".", "(", ")", "\t", "\u00a0"};
-  for (int i = 0; i < 400; ++i) {
+  // Every region's example numbers, as people write them: in the national
+  // and the international format, with other separators, and bare.
+  const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
+  for (std::string_view region : kPhoneRegions) {
+    for (auto type : {PhoneNumberUtil::FIXED_LINE, PhoneNumberUtil::MOBILE}) {
+      PhoneNumber example;
+      if (!util.GetExampleNumberForType(std::string(region), type, &example)) continue;
+      for (auto format : {PhoneNumberUtil::NATIONAL, PhoneNumberUtil::INTERNATIONAL}) {
+        std::string written;
+        util.Format(example, format, &written);
+        candidates.push_back(written);
+        std::string dashed = written;
+        std::replace(dashed.begin(), dashed.end(), ' ', '-');
+        candidates.push_back(dashed);
+        std::string bare = written;
+        util.NormalizeDigitsOnly(&bare);
+        candidates.push_back(bare);
+      }
+    }
+  }
+  constexpr std::string_view kSeparators[] = {" ",  "-", ".", "(", ")", "\t", "\u00a0",
+                                              "\n", "٣", "３"};
+  for (int i = 0; i < 600; ++i) {
     std::string candidate;
     const std::uint32_t lead = next(4);
     if (lead == 0) candidate += "+";
