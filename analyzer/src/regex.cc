@@ -81,7 +81,7 @@ class PatternCache {
   }
 
  private:
-  static constexpr size_t kCapacity = 512;
+  static constexpr size_t kCapacity = 128;
   std::mutex mu_;
   std::unordered_map<std::string, std::shared_ptr<const CompiledPattern>> patterns_;
 };
