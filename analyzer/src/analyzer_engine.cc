@@ -18,9 +18,8 @@ namespace maradune::analyzer {
 namespace {
 
 bool valid_utf8(std::string_view text) {
-  const int32_t n = static_cast<int32_t>(text.size());
-  if (static_cast<size_t>(n) != text.size()) return false;
-  int32_t i = 0;
+  const size_t n = text.size();
+  size_t i = 0;
   while (i < n) {
     UChar32 c;
     U8_NEXT(text.data(), i, n, c);

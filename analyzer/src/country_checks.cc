@@ -105,20 +105,22 @@ char spanish_check_letter(std::string_view eight_digits) {
 // `text` without Unicode white space at either end; an ill-formed byte
 // stops the trim.
 std::string_view trim_white_space(std::string_view text) {
-  const icu::UnicodeSet& spaces = space_chars();
-  while (!text.empty()) {
-    int32_t next = 0;
+  // The length of the white-space character that `piece` begins with, or 0.
+  const auto space_at = [](std::string_view piece) -> size_t {
+    size_t next = 0;
     UChar32 c;
-    U8_NEXT(text.data(), next, static_cast<int32_t>(text.size()), c);
-    if (c < 0 || !spaces.contains(c)) break;
-    text.remove_prefix(static_cast<size_t>(next));
-  }
+    U8_NEXT(piece.data(), next, piece.size(), c);
+    return c >= 0 && space_chars().contains(c) ? next : 0;
+  };
+  while (size_t n = space_at(text)) text.remove_prefix(n);
   while (!text.empty()) {
-    int32_t before = static_cast<int32_t>(text.size());
-    UChar32 c;
-    U8_PREV(text.data(), 0, before, c);
-    if (c < 0 || !spaces.contains(c)) break;
-    text.remove_suffix(text.size() - static_cast<size_t>(before));
+    size_t lead = text.size() - 1;
+    while (lead > 0 && text.size() - lead < 4 &&
+           (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80) {
+      --lead;
+    }
+    if (space_at(text.substr(lead)) != text.size() - lead) break;
+    text.remove_suffix(text.size() - lead);
   }
   return text;
 }

@@ -104,9 +104,9 @@ size_t previous_char_start(std::string_view text, size_t i) {
 }
 
 bool word_char_at(std::string_view text, size_t i) {
-  int32_t at = static_cast<int32_t>(i);
+  size_t at = i;
   UChar32 c;
-  U8_NEXT(text.data(), at, static_cast<int32_t>(text.size()), c);
+  U8_NEXT(text.data(), at, text.size(), c);
   return c >= 0 && is_word_char(c);
 }
 

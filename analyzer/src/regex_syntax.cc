@@ -147,14 +147,14 @@ class Parser {
   // Decodes the pattern's next code point.
   std::optional<UChar32> next_code_point() {
     if (at_end()) return std::nullopt;
-    int32_t i = static_cast<int32_t>(pos_);
+    size_t i = pos_;
     UChar32 c;
-    U8_NEXT(p_.data(), i, static_cast<int32_t>(p_.size()), c);
+    U8_NEXT(p_.data(), i, p_.size(), c);
     if (c < 0) {
       fail("pattern is not valid UTF-8");
       return std::nullopt;
     }
-    pos_ = static_cast<size_t>(i);
+    pos_ = i;
     return c;
   }
 

@@ -28,25 +28,46 @@ const UCaseMap* root_case_map() {
   return map.get();
 }
 
+// Maps one piece short enough for ICU's 32-bit lengths, appending to `out`.
+void map_piece(const UCaseMap* map, std::string_view piece, CaseFunction fn, std::string* out) {
+  const size_t at = out->size();
+  // A case mapping grows a text at most threefold.
+  out->resize(at + piece.size() * 3 + 4);
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t n = fn(map, out->data() + at, static_cast<int32_t>(out->size() - at), piece.data(),
+                 static_cast<int32_t>(piece.size()), &status);
+  if (U_FAILURE(status)) {
+    out->resize(at);
+    out->append(piece);
+    return;
+  }
+  out->resize(at + static_cast<size_t>(n));
+}
+
+// Where to end a piece of at most `limit` bytes: after a space if one is
+// near (so a word, and the final-sigma rule, is not cut), else at a
+// character boundary.
+size_t piece_end(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return text.size();
+  size_t space = text.rfind(' ', limit);
+  if (space != std::string_view::npos && limit - space < 4096) return space + 1;
+  size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return end;
+}
+
 std::string map_case(std::string_view text, CaseFunction fn) {
   if (text.empty()) return {};
   const UCaseMap* map = root_case_map();
   if (map == nullptr) return std::string(text);
-  UErrorCode status = U_ZERO_ERROR;
-  // A case mapping grows a text at most threefold.
-  std::string out(text.size() * 3 + 4, '\0');
-  while (true) {
-    status = U_ZERO_ERROR;
-    int32_t n = fn(map, out.data(), static_cast<int32_t>(out.size()), text.data(),
-                   static_cast<int32_t>(text.size()), &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-      out.resize(static_cast<size_t>(n));
-      continue;
-    }
-    if (U_FAILURE(status)) return std::string(text);
-    out.resize(static_cast<size_t>(n));
-    return out;
+  constexpr size_t kPiece = size_t{1} << 28;
+  std::string out;
+  while (!text.empty()) {
+    size_t end = piece_end(text, kPiece);
+    map_piece(map, text.substr(0, end), fn, &out);
+    text.remove_prefix(end);
   }
+  return out;
 }
 
 }  // namespace
