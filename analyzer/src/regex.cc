@@ -114,6 +114,11 @@ bool word_char_before(std::string_view text, size_t i) {
   return word_char_at(text, previous_char_start(text, i));
 }
 
+const std::string& empty_text() {
+  static const std::string* empty = new std::string;
+  return *empty;
+}
+
 }  // namespace
 
 struct Regex::Impl {
@@ -220,11 +225,13 @@ Regex::Regex(Regex&&) noexcept = default;
 Regex& Regex::operator=(Regex&&) noexcept = default;
 Regex::~Regex() = default;
 
-bool Regex::ok() const { return impl_->main != nullptr; }
+// A moved-from Regex has no Impl; it behaves as a pattern that matches
+// nothing, with empty texts.
+bool Regex::ok() const { return impl_ != nullptr && impl_->main != nullptr; }
 
-const std::string& Regex::error() const { return impl_->error; }
+const std::string& Regex::error() const { return impl_ ? impl_->error : empty_text(); }
 
-const std::string& Regex::pattern() const { return impl_->pattern; }
+const std::string& Regex::pattern() const { return impl_ ? impl_->pattern : empty_text(); }
 
 std::vector<Regex::Match> Regex::find_all(std::string_view text) const {
   std::vector<Match> matches;

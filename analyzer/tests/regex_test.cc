@@ -92,6 +92,15 @@ TEST(RegexTest, KeepsTheSourceText) {
   EXPECT_EQ(re.pattern(), R"((?i)\b[A-Z]{2}\d{2}\b)");
 }
 
+TEST(RegexTest, MovedFromMatchesNothing) {
+  Regex a("x");
+  Regex b(std::move(a));
+  EXPECT_FALSE(a.ok());  // NOLINT(bugprone-use-after-move): the moved-from state is defined
+  EXPECT_TRUE(a.find_all("x").empty());
+  EXPECT_FALSE(a.find("x").has_value());
+  EXPECT_EQ(b.find_all("x").size(), 1u);
+}
+
 TEST(RegexTest, FindReturnsTheFirstMatch) {
   Regex re(R"(\b\d{2}\b)");
   auto m = re.find("x 12 34");

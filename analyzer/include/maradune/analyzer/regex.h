@@ -33,7 +33,8 @@ class Regex {
     friend bool operator==(const Match&, const Match&) = default;
   };
 
-  // Compiles `pattern`. Never throws for a bad pattern: check ok().
+  // Compiles `pattern`. Never throws for a bad pattern: check ok(). A
+  // moved-from Regex is not ok() and matches nothing.
   explicit Regex(std::string_view pattern);
   Regex(Regex&&) noexcept;
   Regex& operator=(Regex&&) noexcept;
