@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 
 #include "maradune/analyzer/analyzer_engine.h"
@@ -69,6 +70,7 @@ void BM_PhoneDigitDense(benchmark::State& state) {
 BENCHMARK(BM_PhoneDigitDense)->Unit(benchmark::kMillisecond);
 
 // A short document through a fresh engine, as each module-level call does.
+// The same document every time: its numbers' phone decisions are cached.
 void BM_AnalyzeShortWithNewEngine(benchmark::State& state) {
   const std::string text = "Reach Jane at jane.doe@example.com or 212-555-0147; card 4111 1111 1111 1111.";
   for (auto _ : state) {
@@ -77,6 +79,21 @@ void BM_AnalyzeShortWithNewEngine(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AnalyzeShortWithNewEngine)->Unit(benchmark::kMicrosecond);
+
+// The same with numbers never seen before: each one that is not a phone
+// number costs the phone recognizer forty parses.
+void BM_AnalyzeShortFreshNumbers(benchmark::State& state) {
+  AnalyzerEngine engine;
+  uint64_t serial = 0;
+  for (auto _ : state) {
+    std::string card = std::to_string(4000000000000000ull + serial++ * 7919);
+    std::string text = "Reach Jane at jane.doe@example.com or 212-555-0147; card " +
+                       card.substr(0, 4) + " " + card.substr(4, 4) + " " + card.substr(8, 4) + " " +
+                       card.substr(12) + ", order 2024-" + std::to_string(10 + serial % 89) + "-17.";
+    benchmark::DoNotOptimize(engine.analyze(text, "en", AnalyzeOptions()));
+  }
+}
+BENCHMARK(BM_AnalyzeShortFreshNumbers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace maradune::bench

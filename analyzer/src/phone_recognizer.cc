@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <unordered_map>
 
 #include "maradune/analyzer/internal_fault.h"
@@ -34,6 +36,37 @@ Regex compile_candidate_regex() {
 const Regex& candidate_regex() {
   static const Regex* const regex = new Regex(compile_candidate_regex());
   return *regex;
+}
+
+// Deciding a candidate costs up to forty parses, most of a millisecond, and
+// depends on its text alone; documents repeat numbers and dates, so the
+// decisions are remembered for the process. Bounded: a full cache starts
+// over.
+class DecisionCache {
+ public:
+  std::optional<std::string_view> decide(std::string_view candidate) {
+    std::string key(candidate);
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      auto it = decided_.find(key);
+      if (it != decided_.end()) return it->second;
+    }
+    std::optional<std::string_view> region = accepting_region(candidate, kPhoneRegions);
+    std::lock_guard<std::mutex> lock(mu_);
+    if (decided_.size() >= kCapacity) decided_.clear();
+    decided_.emplace(std::move(key), region);
+    return region;
+  }
+
+ private:
+  static constexpr std::size_t kCapacity = std::size_t{1} << 16;
+  std::mutex mu_;
+  std::unordered_map<std::string, std::optional<std::string_view>> decided_;
+};
+
+DecisionCache& decision_cache() {
+  static DecisionCache* const cache = new DecisionCache;
+  return *cache;
 }
 
 }  // namespace
@@ -69,18 +102,14 @@ std::vector<Detection> PhoneRecognizer::analyze(std::string_view text,
   if (std::find(entities.begin(), entities.end(), entity_type_) == entities.end()) {
     return detections;
   }
-  // The decision depends on the candidate's text alone, so a number that
-  // recurs in the text is decided once.
-  std::unordered_map<std::string_view, std::optional<std::string_view>> decided;
   for (const Regex::Match& match : candidate_regex().find_all(text)) {
     const std::string_view candidate = text.substr(match.start, match.end - match.start);
-    auto [entry, fresh] = decided.try_emplace(candidate);
-    if (fresh) entry->second = accepting_region(candidate, kPhoneRegions);
-    if (!entry->second) continue;
+    const std::optional<std::string_view> region = decision_cache().decide(candidate);
+    if (!region) continue;
 
     MatchExplanation explanation;
     explanation.recognizer_name = name_;
-    explanation.note = "validated as a " + std::string(*entry->second) + " phone number";
+    explanation.note = "validated as a " + std::string(*region) + " phone number";
     explanation.raw_score = score_;
     explanation.score = score_;
     explanation.validation = CheckOutcome::kValid;
