@@ -23,12 +23,12 @@ demo: build
 bench: build
 	$(BUILD)/bench/maradune_bench
 
-# The C++ tests again, built with AddressSanitizer and UBSan.
+# Every test again, built with AddressSanitizer and UBSan.
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-	  -DMARADUNE_SANITIZE=ON -DMARADUNE_PYTHON=OFF -DMARADUNE_BENCH=OFF
+	  -DMARADUNE_SANITIZE=ON -DMARADUNE_PYTHON=ON -DMARADUNE_BENCH=OFF
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS) -L cpp
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)
