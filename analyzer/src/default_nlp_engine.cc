@@ -19,7 +19,9 @@ constexpr std::string_view kStopWords[] = {
     "with", "my", "your", "his", "her", "our", "their", "this", "these", "those",
 };
 
-bool is_word_char(UChar32 c) {
+// A character of a token: letters and numbers of every script and "_",
+// but not the combining marks and joiners that the pattern classes count.
+bool is_token_char(UChar32 c) {
   if (c < 0x80) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            c == '_';
@@ -81,7 +83,7 @@ NlpOutput DefaultNlpEngine::process(std::string_view text, std::string_view lang
     // Advances past one code point, or past the maximal ill-formed subpart
     // (c < 0), never beyond `size`.
     U8_NEXT(bytes, i, size, c);
-    const bool word = c >= 0 && is_word_char(c);
+    const bool word = c >= 0 && is_token_char(c);
     if (word && !in_token) {
       in_token = true;
       ascii = true;

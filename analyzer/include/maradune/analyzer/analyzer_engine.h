@@ -21,8 +21,9 @@ namespace maradune::analyzer {
 class AnalyzerEngine {
  public:
   // The default engine: every built-in recognizer in registry order, the
-  // built-in tokenizer under "*", and the built-in parameters. Compiles
-  // every built-in pattern anew. Throws InternalFault if one does not
+  // built-in tokenizer under "*", and the built-in parameters. Every
+  // recognizer is built anew; the compiled programs behind its patterns are
+  // shared across the process. Throws InternalFault if a pattern does not
   // compile.
   AnalyzerEngine();
 
