@@ -36,10 +36,11 @@ PYTHONDONTWRITEBYTECODE=1 "$work/venv/bin/python" -m pytest -q -p no:cacheprovid
   --rootdir "$work" "$work/src/bindings/python/tests"
 
 for extra in ${EXTRA_PYTHONS:-}; do
-  command -v "$extra" >/dev/null 2>&1 || { echo "check-wheel: no $extra here, skipped"; continue; }
-  "$extra" -m venv "$work/venv-$extra"
-  "$work/venv-$extra/bin/python" -m pip install -q --no-index --no-deps "$wheel"
-  "$work/venv-$extra/bin/python" -c '
+  "$extra" -c pass >/dev/null 2>&1 || { echo "check-wheel: no $extra here, skipped"; continue; }
+  venv="$work/venv-$(basename "$extra")"
+  "$extra" -m venv "$venv"
+  "$venv/bin/python" -m pip install -q --no-index --no-deps "$wheel"
+  "$venv/bin/python" -c '
 import sys, maradune_rs
 found = maradune_rs.analyze("mail jane@example.com")
 assert found == [{"entity_type": "EMAIL_ADDRESS", "start": 5, "end": 21, "score": 0.85}], found
