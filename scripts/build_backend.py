@@ -1,4 +1,6 @@
-"""PEP 517 build backend: builds the module with CMake and writes the wheel.
+"""PEP 517 build backend: builds the module with CMake and writes the wheel
+(and the source archive: the files git tracks, or the tree without build
+output).
 
 It needs only the standard library, cmake and a C++ toolchain, so
 `pip install .` works offline with or without build isolation. The wheel
@@ -13,11 +15,13 @@ config_settings (pip's --config-settings / -C):
 
 import base64
 import hashlib
+import io
 import os
 import shutil
 import subprocess
 import sys
 import sysconfig
+import tarfile
 import tempfile
 import zipfile
 from pathlib import Path
@@ -134,7 +138,40 @@ def _write_wheel(wheel_directory, project, payload):
     return wheel_name
 
 
+def _source_files():
+    """The files of the source tree: git's list in a checkout, else every
+    file outside build output and version control."""
+    try:
+        listed = subprocess.run(["git", "ls-files", "-z"], cwd=SOURCE, check=True,
+                                capture_output=True).stdout.split(b"\0")
+        return sorted(p.decode() for p in listed if p and (SOURCE / p.decode()).is_file())
+    except (OSError, subprocess.CalledProcessError):
+        skip = {".git", "dist", "__pycache__"}
+        return sorted(
+            p.relative_to(SOURCE).as_posix() for p in SOURCE.rglob("*")
+            if p.is_file() and not any(part in skip or part.startswith("build")
+                                       for part in p.relative_to(SOURCE).parts))
+
+
 # PEP 517 hooks.
+
+def get_requires_for_build_sdist(config_settings=None):
+    return []
+
+
+def build_sdist(sdist_directory, config_settings=None):
+    project = _project()
+    root = f"{_dist_name(project)}-{project['version']}"
+    name = f"{root}.tar.gz"
+    with tarfile.open(Path(sdist_directory) / name, "w:gz", format=tarfile.PAX_FORMAT) as tar:
+        for path in _source_files():
+            tar.add(SOURCE / path, arcname=f"{root}/{path}", recursive=False)
+        info = tarfile.TarInfo(f"{root}/PKG-INFO")
+        data = _metadata(project).encode("utf-8")
+        info.size, info.mode = len(data), 0o644
+        tar.addfile(info, io.BytesIO(data))
+    return name
+
 
 def get_requires_for_build_wheel(config_settings=None):
     return []
