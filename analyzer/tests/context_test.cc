@@ -201,7 +201,20 @@ INSTANTIATE_TEST_SUITE_P(
                       ScoreCase{0.05, 0.4}, ScoreCase{0.0, 0.4}, ScoreCase{-3.0, 0.4},
                       ScoreCase{-std::numeric_limits<double>::infinity(), 0.4}, ScoreCase{0.7, 1.0},
                       ScoreCase{0.75, 1.0}, ScoreCase{0.9999, 1.0},
-                      ScoreCase{std::numeric_limits<double>::quiet_NaN(), 1.0}));
+                      ScoreCase{std::numeric_limits<double>::quiet_NaN(), 1.0}),
+    // Named after the old score: Old0_05, OldMinus3, OldMinusInf, OldNan.
+    [](const ::testing::TestParamInfo<ScoreCase>& info) {
+      const double old = info.param.old_score;
+      if (std::isnan(old)) return std::string("OldNan");
+      if (std::isinf(old)) return std::string(old < 0 ? "OldMinusInf" : "OldInf");
+      std::string digits = std::to_string(std::fabs(old));
+      digits.erase(digits.find_last_not_of('0') + 1);
+      if (digits.back() == '.') digits.pop_back();
+      for (char& c : digits) {
+        if (c == '.') c = '_';
+      }
+      return (old < 0 ? "OldMinus" : "Old") + digits;
+    });
 
 TEST(ContextTest, ArithmeticIsPlainDoubles) {
   // Guards against contraction or reordering: the values above come from

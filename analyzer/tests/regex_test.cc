@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -84,7 +85,23 @@ INSTANTIATE_TEST_SUITE_P(
              {{1, 3}, {4, 8}}},
         Case{"the previous match's last character is the boundary's neighbour", R"(\b-a)", "x-a-a",
              {{1, 3}, {3, 5}}},
-        Case{"a loop of an item that prefers nothing, once or more", R"((?:a??)+b)", "aab", {{0, 3}}}));
+        Case{"a loop of an item that prefers nothing, once or more", R"((?:a??)+b)", "aab", {{0, 3}}}),
+    // Named after the case's description in CamelCase, so ctest can address it.
+    [](const ::testing::TestParamInfo<Case>& info) {
+      std::string name;
+      bool word_start = true;
+      for (const char* p = info.param.what; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '\'') continue;  // "text's" reads Texts
+        if (!std::isalnum(c)) {
+          word_start = true;
+        } else {
+          name += word_start ? static_cast<char>(std::toupper(c)) : static_cast<char>(c);
+          word_start = false;
+        }
+      }
+      return name;
+    });
 
 TEST(RegexTest, KeepsTheSourceText) {
   Regex re(R"((?i)\b[A-Z]{2}\d{2}\b)");

@@ -12,7 +12,7 @@
 namespace maradune::python {
 namespace {
 
-constexpr char kVersion[] = "0.1.11";
+constexpr char kVersion[] = MARADUNE_VERSION;  // from the file VERSION
 
 // Module functions take no self; METH_STATIC makes the interpreter pass
 // null for it.

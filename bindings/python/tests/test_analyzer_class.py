@@ -1,4 +1,5 @@
 import gc
+import os
 import subprocess
 import sys
 import threading
@@ -124,6 +125,7 @@ import sys
 if "collections.abc" in sys.modules:
     print("preloaded")
 else:
+    sys.path.insert(0, sys.argv[1])  # -S leaves site-packages off the path
     import maradune_rs
     maradune_rs.analyze("a@example.com", entities=["EMAIL_ADDRESS"], context=("x",))
     before = "collections.abc" in sys.modules
@@ -133,7 +135,8 @@ else:
         pass
     print(before, "collections.abc" in sys.modules)
 """
-    done = subprocess.run([sys.executable, "-S", "-c", script], capture_output=True,
+    module_dir = os.path.dirname(maradune_rs.__file__)
+    done = subprocess.run([sys.executable, "-S", "-c", script, module_dir], capture_output=True,
                           text=True, timeout=60)
     assert done.returncode == 0, done.stderr
     if done.stdout.strip() == "preloaded":

@@ -148,6 +148,7 @@ def test_first_failure_in_parameter_order_wins():
                   maradune_rs.analyze, EMAIL_TEXT, score_threshold="x", allow_list="y")
 
 
+@pytest.mark.skipif(not hasattr(BaseException, "add_note"), reason="no exception notes before 3.11")
 def test_user_exception_is_raised_unchanged_with_one_more_note():
     with pytest.raises(UserError) as info:
         maradune_rs.analyze(EMAIL_TEXT, context=FailingIter([]))
