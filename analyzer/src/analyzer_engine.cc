@@ -134,6 +134,8 @@ struct AnalyzerEngine::Plan {
   bool any_language = true;
   std::vector<std::string> supported;
   bool prefiltered = false;  // some member has a slot
+  // (type, member index) for every type of every member, sorted by type.
+  std::vector<std::pair<std::string_view, size_t>> members_by_type;
 };
 
 struct AnalyzerEngine::PlanCache {
@@ -174,6 +176,10 @@ AnalyzerEngine::Plan::Plan(const std::vector<std::unique_ptr<Recognizer>>& regis
     }
   }
   sort_unique(supported);
+  for (size_t i = 0; i < members.size(); ++i) {
+    for (const std::string& type : members[i].entities) members_by_type.emplace_back(type, i);
+  }
+  std::sort(members_by_type.begin(), members_by_type.end());
 }
 
 bool AnalyzerEngine::Plan::describes(const std::vector<std::unique_ptr<Recognizer>>& registry) const {
@@ -264,11 +270,23 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
   };
   if (learnt != nullptr) {
     // Without a list of types asked for, every type of a member that
-    // serves the language is requested.
+    // serves the language is requested; with one, the members asked for
+    // are found through the learnt index rather than by comparing lists.
+    std::vector<bool> asked;
+    if (options.entities) {
+      asked.assign(learnt->members.size(), false);
+      for (const std::string& type : *options.entities) {
+        auto it = std::lower_bound(learnt->members_by_type.begin(), learnt->members_by_type.end(),
+                                   std::pair<std::string_view, size_t>(type, 0));
+        for (; it != learnt->members_by_type.end() && it->first == type; ++it) asked[it->second] = true;
+      }
+    }
     std::vector<bool> flags;
     bool flagged = false;
-    for (const Plan::Member& m : learnt->members) {
+    for (size_t k = 0; k < learnt->members.size(); ++k) {
+      const Plan::Member& m = learnt->members[k];
       if (m.language != language && !m.all_languages) continue;
+      if (options.entities && !asked[k]) continue;
       if (m.patterns == nullptr) {
         if (options.entities) {
           run(*m.recognizer, m.entities);
@@ -277,7 +295,6 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
         }
         continue;
       }
-      if (options.entities && !contains(*requested, m.patterns->entity_type())) continue;
       if (!flagged && learnt->prefiltered) {
         PatternPrefilter::built_in().flag(text, &flags);
         flagged = true;

@@ -2,6 +2,7 @@
 #define MARADUNE_ANALYZER_PATTERN_PREFILTER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,9 +11,11 @@
 
 namespace maradune::analyzer {
 
-// One pass over a text that tells which of a fixed list of patterns can
-// match in it at all, so that the others need not be searched. Holds
-// compiled programs only, never text.
+// Tells which of a fixed list of patterns can match in a text at all, so
+// that the others need not be searched. Two exact tests: a pattern every
+// match of which holds a digit (or an "@", or a ":") is ruled out by a text
+// without one; the rest pass through multi-pattern sets that run each
+// pattern's own program. Holds compiled programs only, never text.
 //
 // Immutable once built; safe to use from several threads at once.
 class PatternPrefilter {
@@ -22,8 +25,8 @@ class PatternPrefilter {
   static const PatternPrefilter& built_in();
 
   // A prefilter over `patterns` (slot i holds patterns[i]; duplicates share
-  // the first one's slot). When a pattern does not translate or the set
-  // does not compile, every slot is flagged on every text.
+  // the first one's slot). A pattern that does not translate, or whose set
+  // does not compile, is flagged on every text.
   explicit PatternPrefilter(const std::vector<std::string_view>& patterns);
   ~PatternPrefilter();
   PatternPrefilter(const PatternPrefilter&) = delete;
@@ -34,21 +37,24 @@ class PatternPrefilter {
   int slot(std::string_view pattern) const;
 
   // The number of slots.
-  size_t size() const { return slots_; }
+  size_t size() const { return required_.size(); }
 
   // Resizes *flags to size() and sets flag i for every slot i whose pattern
   // may match somewhere in `text` (valid UTF-8). A clear flag is exact: the
-  // slot's pattern has no match in `text`. When the pass cannot run (it
-  // ran out of memory), every flag is set.
+  // slot's pattern has no match in `text`. A set that cannot run on `text`
+  // (it ran out of memory) flags all its patterns.
   void flag(std::string_view text, std::vector<bool>* flags) const;
 
  private:
-  struct Set;
+  struct Group;
+
+  // The characters of `text` that some pattern requires, one bit each.
+  uint32_t present(std::string_view text) const;
 
   std::unordered_map<std::string, int> slot_of_;
-  size_t slots_ = 0;
-  std::vector<int> slot_of_entry_;  // set entry -> slot
-  std::unique_ptr<Set> set_;        // null: flag everything
+  std::vector<uint32_t> required_;  // per slot
+  std::vector<int> group_of_;       // per slot; -1: no set, always flagged
+  std::vector<std::unique_ptr<Group>> groups_;
 };
 
 }  // namespace maradune::analyzer

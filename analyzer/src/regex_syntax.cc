@@ -1261,6 +1261,44 @@ std::string expand_guards(const std::string& printed) {
 
 }  // namespace
 
+namespace {
+
+// Whether every match of `node` holds a character of `chars`.
+bool requires_char(const Node& node, const icu::UnicodeSet& chars) {
+  auto requires_it = [&](const Node& child) { return requires_char(child, chars); };
+  switch (node.kind) {
+    case Kind::kLiteral: {
+      Node single;
+      single.kind = Kind::kClass;
+      single.set.add(node.literal);
+      single.flags = node.flags;
+      return chars.containsAll(effective_set(single));
+    }
+    case Kind::kClass:
+    case Kind::kDot:
+      return chars.containsAll(effective_set(node));
+    case Kind::kGroup:
+    case Kind::kConcat:
+      return any_child(node, requires_it);
+    case Kind::kAlternate:
+      return !node.children.empty() &&
+             std::all_of(node.children.begin(), node.children.end(),
+                         [&](const NodePtr& child) { return requires_it(*child); });
+    case Kind::kRepeat:
+      return node.min >= 1 && requires_it(*node.children[0]);
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool pattern_requires(std::string_view pattern, const icu::UnicodeSet& chars) {
+  std::string error;
+  NodePtr root = Parser(pattern).parse(&error);
+  return root != nullptr && requires_char(*root, chars);
+}
+
 bool translate_pattern(std::string_view pattern, TranslatedPattern* out, std::string* error) {
   *out = TranslatedPattern();
   Parser parser(pattern);

@@ -13,6 +13,8 @@
 #include "maradune/analyzer/regex.h"
 #include "multiscript_text.h"
 #include "recognizer_table.h"
+#include "regex_syntax.h"
+#include "unicode_sets.h"
 
 namespace maradune::analyzer {
 namespace {
@@ -94,10 +96,38 @@ TEST(PatternPrefilterTest, SlotsAndFallback) {
   prefilter.flag("xbx", &flags);
   EXPECT_EQ(flags, (std::vector<bool>{false, true}));
 
-  // A pattern that cannot be translated leaves nothing to rule out.
+  // A pattern that cannot be translated is never ruled out.
   PatternPrefilter broken({"a", "x\\by"});
   broken.flag("zzz", &flags);
-  EXPECT_EQ(flags, (std::vector<bool>{true, true}));
+  EXPECT_EQ(flags, (std::vector<bool>{false, true}));
+}
+
+TEST(PatternPrefilterTest, RequiredCharacters) {
+  const icu::UnicodeSet at(U'@', U'@');
+  struct Case {
+    const char* pattern;
+    const icu::UnicodeSet& chars;
+    bool required;
+  };
+  const Case kCases[] = {
+      {R"(\b\d{3}\b)", digit_chars(), true},
+      {R"([0-9])", digit_chars(), true},
+      {R"([٠-٩]+)", digit_chars(), true},
+      {R"((x|\d)\d)", digit_chars(), true},
+      {R"(a|\d)", digit_chars(), false},
+      {R"((?:\d)?x)", digit_chars(), false},
+      {R"(x\d{0,3})", digit_chars(), false},
+      {R"(x\d*)", digit_chars(), false},
+      {R"([^a])", digit_chars(), false},
+      {R"(.)", digit_chars(), false},
+      {R"([0-9a])", digit_chars(), false},
+      {R"(\b[a-z]+@[a-z]+\b)", at, true},
+      {R"((?i)@)", at, true},
+      {R"((?i)[@a])", at, false},
+      {R"(x(?:@|\d))", at, false},
+      {R"(x\by)", digit_chars(), false},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(pattern_requires(c.pattern, c.chars), c.required) << c.pattern;
 }
 
 }  // namespace
