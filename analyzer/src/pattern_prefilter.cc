@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <utility>
 
 #include "country_recognizers.h"
@@ -41,10 +42,31 @@ const std::array<icu::UnicodeSet, 3>& required_chars() {
 
 }  // namespace
 
+// A set over a few patterns' programs, compiled on its first use: the
+// first texts of a process seldom need every set.
 struct PatternPrefilter::Group {
-  explicit Group(const RE2::Options& options) : set(options, RE2::UNANCHORED) {}
-  RE2::Set set;
-  std::vector<int> slot_of_entry;
+  std::vector<std::string> programs;
+  std::vector<int> slot_of_entry;  // parallel to `programs`
+
+  // The compiled set, or null when it does not compile.
+  const RE2::Set* set() const {
+    std::call_once(once, [this] {
+      RE2::Options options;
+      options.set_encoding(RE2::Options::EncodingUTF8);
+      options.set_log_errors(false);
+      options.set_max_mem(kGroupMemory);
+      auto built = std::make_unique<RE2::Set>(options, RE2::UNANCHORED);
+      for (const std::string& program : programs) {
+        if (built->Add(program, nullptr) < 0) return;
+      }
+      if (built->Compile()) compiled = std::move(built);
+    });
+    return compiled.get();
+  }
+
+ private:
+  mutable std::once_flag once;
+  mutable std::unique_ptr<RE2::Set> compiled;
 };
 
 const PatternPrefilter& PatternPrefilter::built_in() {
@@ -61,23 +83,6 @@ const PatternPrefilter& PatternPrefilter::built_in() {
 }
 
 PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns) {
-  RE2::Options options;
-  options.set_encoding(RE2::Options::EncodingUTF8);
-  options.set_log_errors(false);
-  options.set_max_mem(kGroupMemory);
-  std::unique_ptr<Group> group;
-  bool group_ok = true;
-  auto close_group = [&] {
-    const int index = static_cast<int>(groups_.size());
-    const bool ok = group != nullptr && group_ok && group->set.Compile();
-    for (int slot : group ? group->slot_of_entry : std::vector<int>()) {
-      group_of_[static_cast<size_t>(slot)] = ok ? index : -1;
-    }
-    if (ok) groups_.push_back(std::move(group));
-    group.reset();
-    group_ok = true;
-  };
-
   // Slots first, with the characters each one requires.
   std::vector<std::string_view> sources;
   for (std::string_view pattern : patterns) {
@@ -94,36 +99,33 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
 
   // Then the sets, each over patterns that require the same characters, so
   // that a text lacking them skips the whole set.
-  std::vector<int> order(sources.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    return required_[static_cast<size_t>(a)] < required_[static_cast<size_t>(b)];
-  });
+  std::vector<size_t> order(sources.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return required_[a] < required_[b]; });
+  uint32_t group_required = 0;
   size_t in_group = 0;
-  for (size_t k = 0; k < order.size(); ++k) {
-    const int slot = order[k];
-    if (in_group > 0 && required_[static_cast<size_t>(slot)] != required_[static_cast<size_t>(order[k - 1])]) {
-      close_group();
-      in_group = 0;
-    }
+  for (size_t slot : order) {
     // Each entry is the pattern's own program, guard characters included,
-    // so a pattern with no match has no entry matching either; a match at
-    // the text's very start may need the program anchored there instead.
+    // with its word tests widened: a pattern with no match has no entry
+    // matching either. A match at the text's very start may need the
+    // program anchored there instead.
     TranslatedPattern translated;
     std::string error;
-    if (!translate_pattern(sources[static_cast<size_t>(slot)], &translated, &error)) continue;
-    if (group == nullptr) group = std::make_unique<Group>(options);
-    for (const std::string* program : {&translated.main, &translated.at_start}) {
-      if (program->empty()) continue;
-      if (group->set.Add(*program, &error) < 0) group_ok = false;
-      group->slot_of_entry.push_back(slot);
-    }
-    if (++in_group == kGroupSize) {
-      close_group();
+    if (!translate_pattern(sources[slot], &translated, &error)) continue;
+    if (groups_.empty() || in_group == kGroupSize || required_[slot] != group_required) {
+      groups_.push_back(std::make_unique<Group>());
+      group_required = required_[slot];
       in_group = 0;
     }
+    ++in_group;
+    group_of_[slot] = static_cast<int>(groups_.size() - 1);
+    for (const std::string* program : {&translated.main, &translated.at_start}) {
+      if (program->empty()) continue;
+      groups_.back()->programs.push_back(widen_word_classes(*program));
+      groups_.back()->slot_of_entry.push_back(static_cast<int>(slot));
+    }
   }
-  close_group();
 }
 
 PatternPrefilter::~PatternPrefilter() = default;
@@ -136,36 +138,54 @@ int PatternPrefilter::slot(std::string_view pattern) const {
 uint32_t PatternPrefilter::present(std::string_view text) const {
   struct Bits {
     std::array<uint32_t, 128> ascii{};
+    // The sets with members beyond ASCII, and the first two bytes of
+    // those members' UTF-8 forms: most characters are passed over on
+    // these two bytes without being decoded.
     std::vector<std::pair<const icu::UnicodeSet*, uint32_t>> beyond_ascii;
+    std::array<std::array<bool, 64>, 64> leads{};  // [lead - 0xC0][second - 0x80]
   };
   static const Bits* bits = [] {
     auto* built = new Bits;
-    const icu::UnicodeSet ascii(0, 0x7F);
     for (size_t bit = 0; bit < required_chars().size(); ++bit) {
       const icu::UnicodeSet& set = required_chars()[bit];
-      for (UChar32 c = 0; c < 0x80; ++c) {
-        if (set.contains(c)) built->ascii[static_cast<size_t>(c)] |= uint32_t{1} << bit;
+      bool beyond = false;
+      for (int32_t r = 0; r < set.getRangeCount(); ++r) {
+        for (UChar32 c = set.getRangeStart(r); c <= set.getRangeEnd(r); ++c) {
+          if (c < 0x80) {
+            built->ascii[static_cast<size_t>(c)] |= uint32_t{1} << bit;
+            continue;
+          }
+          uint8_t utf8[4];
+          int32_t length = 0;
+          U8_APPEND_UNSAFE(utf8, length, c);
+          built->leads[utf8[0] - 0xC0u][utf8[1] - 0x80u] = true;
+          beyond = true;
+        }
       }
-      if (!ascii.containsAll(set)) built->beyond_ascii.emplace_back(&set, uint32_t{1} << bit);
+      if (beyond) built->beyond_ascii.emplace_back(&set, uint32_t{1} << bit);
     }
     return built;
   }();
+  const Bits& b = *bits;
   const uint32_t all = (uint32_t{1} << required_chars().size()) - 1;
-  uint32_t found = 0;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
+  uint32_t found = 0;
   size_t i = 0;
   while (i < n && found != all) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      found |= bits->ascii[byte];
+    const unsigned char lead = bytes[i];
+    if (lead < 0x80) {
+      found |= b.ascii[lead];
       ++i;
-      continue;
-    }
-    UChar32 c;
-    U8_NEXT(text.data(), i, n, c);
-    if (c < 0) continue;
-    for (const auto& [set, bit] : bits->beyond_ascii) {
-      if (set->contains(c)) found |= bit;
+    } else if (lead < 0xC0 || i + 1 >= n || !b.leads[lead - 0xC0u][bytes[i + 1] & 0x3Fu]) {
+      i += lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    } else {
+      UChar32 c;
+      U8_NEXT(bytes, i, n, c);
+      if (c < 0) continue;
+      for (const auto& [set, bit] : b.beyond_ascii) {
+        if (set->contains(c)) found |= bit;
+      }
     }
   }
   return found;
@@ -188,12 +208,14 @@ void PatternPrefilter::flag(std::string_view text, std::vector<bool>* flags) con
   for (size_t g = 0; g < groups_.size(); ++g) {
     if (!group_needed[g]) continue;
     const Group& group = *groups_[g];
+    const RE2::Set* set = group.set();
     entries.clear();
     RE2::Set::ErrorInfo error;
-    const bool matched = group.set.Match(re2::StringPiece(text.data(), text.size()), &entries, &error);
-    if (!matched && error.kind != RE2::Set::kNoError) {
-      // The pass could not run: every pattern of the group that the
-      // required characters leave in stays in.
+    if (set == nullptr ||
+        (!set->Match(re2::StringPiece(text.data(), text.size()), &entries, &error) &&
+         error.kind != RE2::Set::kNoError)) {
+      // The set does not compile or could not run: every pattern of the
+      // group that the required characters leave in stays in.
       for (int slot : group.slot_of_entry) {
         if ((required_[static_cast<size_t>(slot)] & ~found) == 0) (*flags)[static_cast<size_t>(slot)] = true;
       }

@@ -1237,15 +1237,20 @@ bool has_empty_preferring_loop(const Node& node) {
   return any_child(node, has_empty_preferring_loop);
 }
 
-// Replaces the placeholder W in a guard by the word-character class.
-std::string expand_guards(const std::string& printed) {
+// The members of the word-character class as printed, without brackets.
+const std::string& word_class_text() {
   static const std::string* word_class = [] {
     auto* s = new std::string;
     append_set(word_chars(), false, s);
-    // Drop the brackets: the guards supply their own.
     *s = s->substr(1, s->size() - 2);
     return s;
   }();
+  return *word_class;
+}
+
+// Replaces the placeholder W in a guard by the word-character class.
+std::string expand_guards(const std::string& printed) {
+  const std::string* word_class = &word_class_text();
   std::string out;
   out.reserve(printed.size());
   for (size_t i = 0; i < printed.size(); ++i) {
@@ -1292,6 +1297,27 @@ bool requires_char(const Node& node, const icu::UnicodeSet& chars) {
 }
 
 }  // namespace
+
+std::string widen_word_classes(std::string_view program) {
+  // Outside ASCII every character passes either test.
+  const std::string& word = word_class_text();
+  const std::string non_word_class = "[^" + word + "]";
+  const std::string word_class = "[" + word + "]";
+  std::string out;
+  size_t i = 0;
+  while (i < program.size()) {
+    if (program.compare(i, non_word_class.size(), non_word_class) == 0) {
+      out += "[^0-9A-Z_a-z]";
+      i += non_word_class.size();
+    } else if (program.compare(i, word_class.size(), word_class) == 0) {
+      out += "[0-9A-Z_a-z\\x{80}-\\x{10FFFF}]";
+      i += word_class.size();
+    } else {
+      out.push_back(program[i++]);
+    }
+  }
+  return out;
+}
 
 bool pattern_requires(std::string_view pattern, const icu::UnicodeSet& chars) {
   std::string error;
