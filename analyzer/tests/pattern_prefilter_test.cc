@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "country_recognizers.h"
@@ -84,6 +86,34 @@ TEST(PatternPrefilterTest, LeavesOutPatternsThatCannotMatch) {
   EXPECT_EQ(std::count(flags.begin(), flags.end(), true), 1);
   EXPECT_TRUE(flags[static_cast<size_t>(
       prefilter.slot(R"(\b[a-zA-Z0-9._%+\-]+@[a-zA-Z0-9.\-]+\.[a-zA-Z]{2,}\b)"))]);
+}
+
+// Sets are compiled on first use, possibly by several threads at once;
+// every thread must see the same flags as a lone one.
+TEST(PatternPrefilterTest, ThreadsShareOnePrefilter) {
+  testing::MultiscriptText generator(77);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 64; ++i) texts.push_back(generator.paragraph(200, {}));
+  std::vector<std::vector<bool>> want(texts.size());
+  {
+    PatternPrefilter alone(built_in_sources());
+    for (size_t i = 0; i < texts.size(); ++i) alone.flag(texts[i], &want[i]);
+  }
+  PatternPrefilter shared(built_in_sources());
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      std::vector<bool> flags;
+      for (size_t k = 0; k < texts.size(); ++k) {
+        const size_t i = (k + static_cast<size_t>(t) * 16) % texts.size();
+        shared.flag(texts[i], &flags);
+        if (flags != want[i]) ++mismatches;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST(PatternPrefilterTest, SlotsAndFallback) {

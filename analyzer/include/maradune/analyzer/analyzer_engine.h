@@ -47,6 +47,9 @@ class AnalyzerEngine {
   // bytes, without duplicates.
   std::vector<std::string> supported_entities(std::string_view language) const;
 
+  // The registry. What calls need to know about it is learnt once and
+  // learnt again after the list is changed (members added, removed or
+  // replaced by new objects); a change must not race with a call.
   std::vector<std::unique_ptr<Recognizer>> recognizers;
   std::string default_language = "en";
   std::map<std::string, std::unique_ptr<NlpEngine>, std::less<>> nlp_engines;
