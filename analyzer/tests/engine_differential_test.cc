@@ -44,8 +44,18 @@ struct Call {
   AnalyzeOptions options;
 };
 
+// A recognizer lent to calls, on a built-in pattern.
+const Recognizer& lent_recognizer() {
+  static const PatternRecognizer* lent = [] {
+    std::vector<Pattern> patterns;
+    patterns.emplace_back("Numeric date", R"(\b\d{1,2}[/\-.]\d{1,2}[/\-.]\d{2,4}\b)", 0.95);
+    return new PatternRecognizer("LentDates", "LENT_DATE", std::move(patterns));
+  }();
+  return *lent;
+}
+
 std::vector<Call> calls() {
-  std::vector<Call> calls(5);
+  std::vector<Call> calls(6);
   calls[0] = {"defaults", "en", {}};
   calls[1] = {"some types", "en", {}};
   calls[1].options.entities = std::vector<std::string>{"CREDIT_CARD", "US_SSN", "EMAIL_ADDRESS",
@@ -57,6 +67,8 @@ std::vector<Call> calls() {
   calls[3].options.score_threshold = 0.4;
   calls[4] = {"no types", "en", {}};
   calls[4].options.entities = std::vector<std::string>{};
+  calls[5] = {"lent recognizer", "en", {}};
+  calls[5].options.extra_recognizers = {&lent_recognizer()};
   return calls;
 }
 
