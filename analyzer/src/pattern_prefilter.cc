@@ -24,9 +24,11 @@ namespace {
 // cache them on number-rich text; small groups stay cheap.
 constexpr size_t kGroupSize = 8;
 
-// Memory for one group's program and its lazily built automaton; a text
-// that exhausts it only loses the shortcut for that group.
-constexpr int64_t kGroupMemory = int64_t{8} << 20;
+// Memory for all sets' programs and their lazily built automata, shared
+// out evenly; a text that exhausts a set's share only loses the shortcut
+// for that set's patterns.
+constexpr int64_t kTotalMemory = int64_t{64} << 20;
+constexpr int64_t kMinGroupMemory = int64_t{4} << 20;
 
 // The characters whose absence rules patterns out, one bit each: the
 // classes that many patterns cannot match without.
@@ -45,6 +47,7 @@ const std::array<icu::UnicodeSet, 3>& required_chars() {
 // A set over a few patterns' programs, compiled on its first use: the
 // first texts of a process seldom need every set.
 struct PatternPrefilter::Group {
+  int64_t memory = kMinGroupMemory;
   std::vector<std::string> programs;
   std::vector<int> slot_of_entry;  // parallel to `programs`
 
@@ -54,7 +57,7 @@ struct PatternPrefilter::Group {
       RE2::Options options;
       options.set_encoding(RE2::Options::EncodingUTF8);
       options.set_log_errors(false);
-      options.set_max_mem(kGroupMemory);
+      options.set_max_mem(memory);
       auto built = std::make_unique<RE2::Set>(options, RE2::UNANCHORED);
       for (const std::string& program : programs) {
         if (built->Add(program, nullptr) < 0) return;
@@ -125,6 +128,9 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
       groups_.back()->programs.push_back(widen_word_classes(*program));
       groups_.back()->slot_of_entry.push_back(static_cast<int>(slot));
     }
+  }
+  for (auto& group : groups_) {
+    group->memory = std::max(kMinGroupMemory, kTotalMemory / static_cast<int64_t>(groups_.size()));
   }
 }
 

@@ -130,6 +130,16 @@ TEST(PatternPrefilterTest, SlotsAndFallback) {
   PatternPrefilter broken({"a", "x\\by"});
   broken.flag("zzz", &flags);
   EXPECT_EQ(flags, (std::vector<bool>{false, true}));
+
+  // A set too large for its memory is flagged whole, once the characters
+  // its patterns require are there.
+  std::string too_large = R"(\d{1000})";
+  for (int i = 0; i < 6; ++i) too_large += too_large;
+  PatternPrefilter huge({too_large, "b"});
+  huge.flag("x b", &flags);
+  EXPECT_EQ(flags, (std::vector<bool>{false, true}));
+  huge.flag("1 x", &flags);
+  EXPECT_EQ(flags, (std::vector<bool>{true, false}));
 }
 
 TEST(PatternPrefilterTest, RequiredCharacters) {
