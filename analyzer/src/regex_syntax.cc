@@ -1305,8 +1305,15 @@ std::string widen_word_classes(std::string_view program) {
   const std::string word_class = "[" + word + "]";
   std::string out;
   size_t i = 0;
+  bool escaped = false;  // the character at i follows an unpaired backslash
   while (i < program.size()) {
-    if (program.compare(i, non_word_class.size(), non_word_class) == 0) {
+    if (escaped) {
+      out.push_back(program[i++]);
+      escaped = false;
+    } else if (program[i] == '\\') {
+      out.push_back(program[i++]);
+      escaped = true;
+    } else if (program.compare(i, non_word_class.size(), non_word_class) == 0) {
       out += "[^0-9A-Z_a-z]";
       i += non_word_class.size();
     } else if (program.compare(i, word_class.size(), word_class) == 0) {
