@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -98,6 +100,35 @@ TEST(EngineDifferentialTest, ShortcutsChangeNoResult) {
   }
   // The texts must give the comparison something to compare.
   EXPECT_GT(detections, 2000u);
+}
+
+// One engine serves several threads at once, each seeing the plain path's
+// results.
+TEST(EngineDifferentialTest, ThreadsShareOneEngine) {
+  const AnalyzerEngine fast;
+  const std::unique_ptr<AnalyzerEngine> plain = reference_engine();
+  AnalyzeOptions options;
+  options.entities = std::vector<std::string>{"CREDIT_CARD", "EMAIL_ADDRESS", "US_SSN", "IBAN_CODE",
+                                              "DATE_TIME", "IP_ADDRESS", "UK_NHS", "URL"};
+  testing::MultiscriptText generator(4242);
+  std::vector<std::string> texts;
+  std::vector<std::vector<Row>> want;
+  for (int i = 0; i < 48; ++i) {
+    texts.push_back(generator.paragraph(300, {}));
+    want.push_back(rows(plain->analyze(texts.back(), "en", options)));
+  }
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (size_t k = 0; k < texts.size(); ++k) {
+        const size_t i = (k + t * 12) % texts.size();
+        if (rows(fast.analyze(texts[i], "en", options)) != want[i]) ++mismatches;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches.load(), 0);
 }
 
 // A recognizer made from a built-in pattern, and one that is not a plain
