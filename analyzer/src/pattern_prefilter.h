@@ -12,12 +12,15 @@
 namespace maradune::analyzer {
 
 // Tells which of a fixed list of patterns can match in a text at all, so
-// that the others need not be searched. Two exact tests: a pattern every
-// match of which holds a digit (or an "@", or a ":") is ruled out by a text
-// without one; the rest pass through multi-pattern sets that run each
-// pattern's own program. Holds compiled programs only, never text.
+// that the others need not be searched. Two tests, each of which only
+// rules out a pattern that cannot match: a pattern every match of which
+// holds a digit (or an "@", or a ":") is ruled out by a text without one;
+// the rest pass through multi-pattern sets of the patterns' own programs,
+// with word tests widened. Holds compiled programs only, never text; the
+// sets are compiled on first use.
 //
-// Immutable once built; safe to use from several threads at once.
+// Immutable once built (but for that compilation); safe to use from
+// several threads at once.
 class PatternPrefilter {
  public:
   // The prefilter over every built-in pattern, built on first use and
