@@ -30,6 +30,12 @@ constexpr size_t kGroupSize = 8;
 constexpr int64_t kTotalMemory = int64_t{64} << 20;
 constexpr int64_t kMinGroupMemory = int64_t{4} << 20;
 
+// A set pays for itself only by ruling patterns out. On a long text whose
+// first few kilobytes already hold a match of most of a set's patterns, the
+// whole text almost surely does too, and the set's pass is left out: its
+// patterns are all searched.
+constexpr size_t kProbeBytes = 4096;
+
 // The characters whose absence rules patterns out, one bit each: the
 // classes that many patterns cannot match without.
 const std::array<icu::UnicodeSet, 3>& required_chars() {
@@ -40,6 +46,14 @@ const std::array<icu::UnicodeSet, 3>& required_chars() {
     return built;
   }();
   return *sets;
+}
+
+// The largest offset at most `at` that starts a character of `text` (or
+// is its end).
+size_t char_boundary_before(std::string_view text, size_t at) {
+  if (at >= text.size()) return text.size();
+  while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+  return at;
 }
 
 }  // namespace
@@ -211,25 +225,36 @@ void PatternPrefilter::flag(std::string_view text, std::vector<bool>* flags) con
   }
 
   std::vector<int> entries;
+  auto run_set = [&](const RE2::Set& set, std::string_view part) {
+    entries.clear();
+    RE2::Set::ErrorInfo error;
+    return set.Match(re2::StringPiece(part.data(), part.size()), &entries, &error) ||
+           error.kind == RE2::Set::kNoError;
+  };
+  const std::string_view probe = text.substr(0, char_boundary_before(text, kProbeBytes));
   for (size_t g = 0; g < groups_.size(); ++g) {
     if (!group_needed[g]) continue;
     const Group& group = *groups_[g];
+    auto survives = [&](int slot) { return (required_[static_cast<size_t>(slot)] & ~found) == 0; };
     const RE2::Set* set = group.set();
-    entries.clear();
-    RE2::Set::ErrorInfo error;
-    if (set == nullptr ||
-        (!set->Match(re2::StringPiece(text.data(), text.size()), &entries, &error) &&
-         error.kind != RE2::Set::kNoError)) {
-      // The set does not compile or could not run: every pattern of the
-      // group that the required characters leave in stays in.
+    bool ran = set != nullptr;
+    if (ran && probe.size() < text.size()) {
+      const size_t candidates = std::count_if(group.slot_of_entry.begin(), group.slot_of_entry.end(), survives);
+      ran = run_set(*set, probe) && entries.size() * 2 < candidates;
+    }
+    ran = ran && run_set(*set, text);
+    if (!ran) {
+      // The set is not worth its pass, does not compile or could not run:
+      // every pattern of the group that the required characters leave in
+      // stays in.
       for (int slot : group.slot_of_entry) {
-        if ((required_[static_cast<size_t>(slot)] & ~found) == 0) (*flags)[static_cast<size_t>(slot)] = true;
+        if (survives(slot)) (*flags)[static_cast<size_t>(slot)] = true;
       }
       continue;
     }
     for (int entry : entries) {
       const int slot = group.slot_of_entry[static_cast<size_t>(entry)];
-      if ((required_[static_cast<size_t>(slot)] & ~found) == 0) (*flags)[static_cast<size_t>(slot)] = true;
+      if (survives(slot)) (*flags)[static_cast<size_t>(slot)] = true;
     }
   }
 }
