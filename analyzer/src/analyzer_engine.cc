@@ -4,14 +4,19 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <set>
+#include <typeinfo>
 #include <unordered_set>
 #include <utility>
 
 #include "context.h"
 #include "maradune/analyzer/internal_fault.h"
+#include "maradune/analyzer/pattern_recognizer.h"
 #include "maradune/analyzer/regex.h"
 #include "maradune/analyzer/unicode_case.h"
+#include "pattern_prefilter.h"
+#include "selected_patterns.h"
 #include "stable_sort.h"
 
 namespace maradune::analyzer {
@@ -105,6 +110,104 @@ std::vector<Detection> remove_overlaps(std::vector<Detection> ranked) {
 
 }  // namespace
 
+// The registry as analyze() sees it on every call, learnt once.
+struct AnalyzerEngine::Plan {
+  struct Member {
+    const Recognizer* recognizer = nullptr;
+    std::vector<std::string> entities;  // its supported_entities()
+    std::string language;
+    bool all_languages = false;
+    // Set when the member is exactly a PatternRecognizer: its patterns'
+    // prefilter slots (-1: always searched).
+    const PatternRecognizer* patterns = nullptr;
+    std::vector<int> slots;
+  };
+
+  explicit Plan(const std::vector<std::unique_ptr<Recognizer>>& registry);
+
+  // Whether `registry` still holds exactly the recognizers learnt.
+  bool describes(const std::vector<std::unique_ptr<Recognizer>>& registry) const;
+
+  std::vector<Member> members;
+  // When every member applies to all languages, supported_entities() is
+  // the same list whatever the language.
+  bool any_language = true;
+  std::vector<std::string> supported;
+  bool prefiltered = false;  // some member has a slot
+  // (type, member index) for every type of every member, sorted by type.
+  std::vector<std::pair<std::string_view, size_t>> members_by_type;
+};
+
+struct AnalyzerEngine::PlanCache {
+  std::mutex mu;
+  std::shared_ptr<const Plan> plan;
+};
+
+namespace {
+
+// Sorted by bytes (std::string compares as unsigned char, shorter prefix
+// first), without duplicates.
+void sort_unique(std::vector<std::string>& types) {
+  std::sort(types.begin(), types.end());
+  types.erase(std::unique(types.begin(), types.end()), types.end());
+}
+
+}  // namespace
+
+AnalyzerEngine::Plan::Plan(const std::vector<std::unique_ptr<Recognizer>>& registry) {
+  const PatternPrefilter& prefilter = PatternPrefilter::built_in();
+  members.reserve(registry.size());
+  for (const auto& r : registry) {
+    const Recognizer& recognizer = *r;
+    Member& m = members.emplace_back();
+    m.recognizer = &recognizer;
+    m.entities = recognizer.supported_entities();
+    m.language = recognizer.language();
+    m.all_languages = recognizer.applies_to_all_languages();
+    any_language = any_language && m.all_languages;
+    if (m.all_languages) supported.insert(supported.end(), m.entities.begin(), m.entities.end());
+    // A subclass may search differently; only the class itself is known
+    // to search exactly its patterns.
+    if (typeid(recognizer) != typeid(PatternRecognizer)) continue;
+    m.patterns = static_cast<const PatternRecognizer*>(&recognizer);
+    for (const Pattern& p : m.patterns->patterns()) {
+      m.slots.push_back(prefilter.slot(p.regex().pattern()));
+      prefiltered = prefiltered || m.slots.back() >= 0;
+    }
+  }
+  sort_unique(supported);
+  for (size_t i = 0; i < members.size(); ++i) {
+    for (const std::string& type : members[i].entities) members_by_type.emplace_back(type, i);
+  }
+  std::sort(members_by_type.begin(), members_by_type.end());
+}
+
+bool AnalyzerEngine::Plan::describes(const std::vector<std::unique_ptr<Recognizer>>& registry) const {
+  if (registry.size() != members.size()) return false;
+  for (size_t i = 0; i < members.size(); ++i) {
+    if (registry[i].get() != members[i].recognizer) return false;
+  }
+  return true;
+}
+
+std::shared_ptr<AnalyzerEngine::PlanCache> AnalyzerEngine::new_plan_cache() {
+  return std::make_shared<PlanCache>();
+}
+
+std::shared_ptr<const AnalyzerEngine::Plan> AnalyzerEngine::plan() const {
+  if (plan_cache_ == nullptr) return std::make_shared<const Plan>(recognizers);
+  std::shared_ptr<const Plan> plan;
+  {
+    std::lock_guard<std::mutex> lock(plan_cache_->mu);
+    plan = plan_cache_->plan;
+  }
+  if (plan != nullptr && plan->describes(recognizers)) return plan;
+  plan = std::make_shared<const Plan>(recognizers);
+  std::lock_guard<std::mutex> lock(plan_cache_->mu);
+  plan_cache_->plan = plan;
+  return plan;
+}
+
 AnalyzerEngine::AnalyzerEngine(std::vector<std::unique_ptr<Recognizer>> recognizers,
                                std::map<std::string, std::unique_ptr<NlpEngine>> nlp_engines)
     : recognizers(std::move(recognizers)) {
@@ -112,27 +215,36 @@ AnalyzerEngine::AnalyzerEngine(std::vector<std::unique_ptr<Recognizer>> recogniz
 }
 
 std::vector<std::string> AnalyzerEngine::supported_entities(std::string_view language) const {
+  if (shortcuts_) {
+    std::shared_ptr<const Plan> p = plan();
+    if (p->any_language) return p->supported;
+  }
   std::vector<std::string> types;
   for (const auto& r : recognizers) {
     if (!serves(*r, language)) continue;
     for (std::string& type : r->supported_entities()) types.push_back(std::move(type));
   }
-  // std::string compares by bytes (as unsigned char), shorter prefix first.
-  std::sort(types.begin(), types.end());
-  types.erase(std::unique(types.begin(), types.end()), types.end());
+  sort_unique(types);
   return types;
 }
 
 std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::string_view language,
                                                const AnalyzeOptions& options) const {
+  const std::shared_ptr<const Plan> learnt = shortcuts_ ? plan() : nullptr;
+
   // 1-2. The types to look for.
-  std::vector<std::string> supported = supported_entities(language);
-  for (const Recognizer* lent : options.extra_recognizers) {
-    for (std::string& type : lent->supported_entities()) {
-      if (!contains(supported, type)) supported.push_back(std::move(type));
+  std::vector<std::string> supported;
+  const std::vector<std::string>* requested = options.entities ? &*options.entities : &supported;
+  if (learnt != nullptr && learnt->any_language && options.extra_recognizers.empty()) {
+    if (!options.entities) requested = &learnt->supported;
+  } else {
+    supported = supported_entities(language);
+    for (const Recognizer* lent : options.extra_recognizers) {
+      for (std::string& type : lent->supported_entities()) {
+        if (!contains(supported, type)) supported.push_back(std::move(type));
+      }
     }
   }
-  const std::vector<std::string>& requested = options.entities ? *options.entities : supported;
 
   // 3. The language-processing stage, run once.
   auto stage = nlp_engines.find(language);
@@ -144,21 +256,69 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
   // 4-5. Run the registry, then the lent recognizers, on the types each
   // of them supports among those requested.
   std::vector<Detection> detections;
-  auto run = [&](const Recognizer& r) {
-    std::vector<std::string> names;
-    for (std::string& type : r.supported_entities()) {
-      if (contains(requested, type)) names.push_back(std::move(type));
-    }
-    if (names.empty()) return;
-    for (Detection& d : r.analyze(text, names, &nlp)) {
+  auto keep = [&](std::vector<Detection> found) {
+    for (Detection& d : found) {
       if (well_formed(text, d)) detections.push_back(std::move(d));
     }
   };
-  for (const auto& r : recognizers) {
-    if (serves(*r, language)) run(*r);
+  auto run = [&](const Recognizer& r, const std::vector<std::string>& types) {
+    std::vector<std::string> names;
+    for (const std::string& type : types) {
+      if (contains(*requested, type)) names.push_back(type);
+    }
+    if (!names.empty()) keep(r.analyze(text, names, &nlp));
+  };
+  if (learnt != nullptr) {
+    // Without a list of types asked for, every type of a member that
+    // serves the language is requested; with one, the members asked for
+    // are found through the learnt index rather than by comparing lists.
+    std::vector<bool> asked;
+    if (options.entities) {
+      asked.assign(learnt->members.size(), false);
+      for (const std::string& type : *options.entities) {
+        auto it = std::lower_bound(learnt->members_by_type.begin(), learnt->members_by_type.end(),
+                                   std::pair<std::string_view, size_t>(type, 0));
+        for (; it != learnt->members_by_type.end() && it->first == type; ++it) asked[it->second] = true;
+      }
+    }
+    std::vector<bool> flags;
+    bool flagged = false;
+    for (size_t k = 0; k < learnt->members.size(); ++k) {
+      const Plan::Member& m = learnt->members[k];
+      if (m.language != language && !m.all_languages) continue;
+      if (options.entities && !asked[k]) continue;
+      if (m.patterns == nullptr) {
+        if (options.entities) {
+          run(*m.recognizer, m.entities);
+        } else if (!m.entities.empty()) {
+          keep(m.recognizer->analyze(text, m.entities, &nlp));
+        }
+        continue;
+      }
+      if (!flagged && learnt->prefiltered) {
+        PatternPrefilter::built_in().flag(text, &flags);
+        flagged = true;
+      }
+      // Patterns the prefilter rules out are not searched; when that
+      // leaves nothing to search the call would find nothing.
+      std::uint64_t selected = kAllPatterns;
+      bool any = !m.patterns->word_list().empty();
+      for (size_t i = 0; i < m.slots.size(); ++i) {
+        if (i >= 64 || m.slots[i] < 0 || flags[static_cast<size_t>(m.slots[i])]) {
+          any = true;
+        } else {
+          selected &= ~(std::uint64_t{1} << i);
+        }
+      }
+      if (any) keep(analyze_selected(*m.patterns, text, selected));
+    }
+  } else {
+    for (const auto& r : recognizers) {
+      if (serves(*r, language)) run(*r, r->supported_entities());
+    }
   }
   for (const Recognizer* lent : options.extra_recognizers) {
-    if (lent->language() == language) run(*lent);
+    if (lent->language() == language) run(*lent, lent->supported_entities());
   }
 
   // 6. Context words.

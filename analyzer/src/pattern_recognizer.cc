@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "selected_patterns.h"
 #include "stable_sort.h"
 
 namespace maradune::analyzer {
@@ -61,35 +62,45 @@ PatternRecognizer&& PatternRecognizer::with_context(const std::vector<std::strin
   return std::move(*this);
 }
 
-Detection PatternRecognizer::detection(const Regex::Match& m, double score) const {
-  Detection d;
-  d.entity_type = entity_type_;
-  d.context = context_;
-  d.start = m.start;
-  d.end = m.end;
-  d.score = score;
-  return d;
-}
-
 std::vector<Detection> PatternRecognizer::analyze(std::string_view text,
                                                   const std::vector<std::string>& entities,
                                                   const NlpOutput* /*nlp*/) const {
-  std::vector<Detection> found;
-  if (!contains(entities, entity_type_)) return found;
+  if (!contains(entities, entity_type_)) return {};
+  return analyze_selected(*this, text, kAllPatterns);
+}
 
-  for (const Pattern& pattern : patterns_) {
+std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_view text,
+                                        std::uint64_t selected) {
+  // A detection of r's type over `m`, without explanation.
+  auto detection = [&](const Regex::Match& m, double score) {
+    Detection d;
+    d.entity_type = r.entity_type();
+    d.context = r.context();
+    d.start = m.start;
+    d.end = m.end;
+    d.score = score;
+    return d;
+  };
+
+  std::vector<Detection> found;
+  const std::vector<Pattern>& patterns = r.patterns();
+  const std::optional<Validator> validator = r.validator();
+  for (size_t i = 0; i < patterns.size(); ++i) {
+    if (i < 64 && (selected >> i & 1) == 0) continue;
+    const Pattern& pattern = patterns[i];
     const double capped = std::isnan(pattern.score()) ? 1.0 : std::min(pattern.score(), 1.0);
     for (const Regex::Match& m : pattern.regex().find_all(text)) {
       double score = capped;
       CheckOutcome outcome = CheckOutcome::kUndetermined;
-      if (validator_) {
-        outcome = (*validator_)(text.substr(m.start, m.end - m.start));
+      if (validator) {
+        outcome = (*validator)(text.substr(m.start, m.end - m.start));
         if (outcome == CheckOutcome::kInvalid) continue;
         if (outcome == CheckOutcome::kValid) score = 1.0;
       }
       Detection& d = found.emplace_back(detection(m, score));
       MatchExplanation& e = d.explanation.emplace();
-      e.recognizer_name = name_;
+      // The recognizer's own name, whatever a subclass reports.
+      e.recognizer_name = r.PatternRecognizer::name();
       e.pattern_name = pattern.name();
       e.pattern_text = pattern.regex().pattern();
       e.raw_score = pattern.score();
@@ -98,10 +109,12 @@ std::vector<Detection> PatternRecognizer::analyze(std::string_view text,
     }
   }
 
-  if (!word_list_.empty()) {
+  if (!r.word_list().empty()) {
     // Built anew on every call; a list that does not compile finds nothing.
-    Regex words(word_list_pattern(word_list_));
-    for (const Regex::Match& m : words.find_all(text)) found.push_back(detection(m, word_list_score_));
+    Regex words(word_list_pattern(r.word_list()));
+    for (const Regex::Match& m : words.find_all(text)) {
+      found.push_back(detection(m, r.word_list_score()));
+    }
   }
 
   stable_sort_by(found, [](const Detection& a, const Detection& b) {

@@ -1237,15 +1237,20 @@ bool has_empty_preferring_loop(const Node& node) {
   return any_child(node, has_empty_preferring_loop);
 }
 
-// Replaces the placeholder W in a guard by the word-character class.
-std::string expand_guards(const std::string& printed) {
+// The members of the word-character class as printed, without brackets.
+const std::string& word_class_text() {
   static const std::string* word_class = [] {
     auto* s = new std::string;
     append_set(word_chars(), false, s);
-    // Drop the brackets: the guards supply their own.
     *s = s->substr(1, s->size() - 2);
     return s;
   }();
+  return *word_class;
+}
+
+// Replaces the placeholder W in a guard by the word-character class.
+std::string expand_guards(const std::string& printed) {
+  const std::string* word_class = &word_class_text();
   std::string out;
   out.reserve(printed.size());
   for (size_t i = 0; i < printed.size(); ++i) {
@@ -1260,6 +1265,72 @@ std::string expand_guards(const std::string& printed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether every match of `node` holds a character of `chars`.
+bool requires_char(const Node& node, const icu::UnicodeSet& chars) {
+  auto requires_it = [&](const Node& child) { return requires_char(child, chars); };
+  switch (node.kind) {
+    case Kind::kLiteral: {
+      Node single;
+      single.kind = Kind::kClass;
+      single.set.add(node.literal);
+      single.flags = node.flags;
+      return chars.containsAll(effective_set(single));
+    }
+    case Kind::kClass:
+    case Kind::kDot:
+      return chars.containsAll(effective_set(node));
+    case Kind::kGroup:
+    case Kind::kConcat:
+      return any_child(node, requires_it);
+    case Kind::kAlternate:
+      return !node.children.empty() &&
+             std::all_of(node.children.begin(), node.children.end(),
+                         [&](const NodePtr& child) { return requires_it(*child); });
+    case Kind::kRepeat:
+      return node.min >= 1 && requires_it(*node.children[0]);
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::string widen_word_classes(std::string_view program) {
+  // Outside ASCII every character passes either test.
+  const std::string& word = word_class_text();
+  const std::string non_word_class = "[^" + word + "]";
+  const std::string word_class = "[" + word + "]";
+  std::string out;
+  size_t i = 0;
+  bool escaped = false;  // the character at i follows an unpaired backslash
+  while (i < program.size()) {
+    if (escaped) {
+      out.push_back(program[i++]);
+      escaped = false;
+    } else if (program[i] == '\\') {
+      out.push_back(program[i++]);
+      escaped = true;
+    } else if (program.compare(i, non_word_class.size(), non_word_class) == 0) {
+      out += "[^0-9A-Z_a-z]";
+      i += non_word_class.size();
+    } else if (program.compare(i, word_class.size(), word_class) == 0) {
+      out += "[0-9A-Z_a-z\\x{80}-\\x{10FFFF}]";
+      i += word_class.size();
+    } else {
+      out.push_back(program[i++]);
+    }
+  }
+  return out;
+}
+
+bool pattern_requires(std::string_view pattern, const icu::UnicodeSet& chars) {
+  std::string error;
+  NodePtr root = Parser(pattern).parse(&error);
+  return root != nullptr && requires_char(*root, chars);
+}
 
 bool translate_pattern(std::string_view pattern, TranslatedPattern* out, std::string* error) {
   *out = TranslatedPattern();

@@ -47,6 +47,9 @@ class AnalyzerEngine {
   // bytes, without duplicates.
   std::vector<std::string> supported_entities(std::string_view language) const;
 
+  // The registry. What calls need to know about it is learnt once and
+  // learnt again after the list is changed (members added, removed or
+  // replaced by new objects); a change must not race with a call.
   std::vector<std::unique_ptr<Recognizer>> recognizers;
   std::string default_language = "en";
   std::map<std::string, std::unique_ptr<NlpEngine>, std::less<>> nlp_engines;
@@ -55,6 +58,23 @@ class AnalyzerEngine {
   std::uint64_t context_tokens_before = 5;
   std::uint64_t context_tokens_after = 0;
   double default_score_threshold = 0.0;
+
+ private:
+  friend class EngineShortcuts;
+  struct Plan;
+  struct PlanCache;
+
+  // What analyze() learns once about the registry (entity types, which
+  // recognizers are plain pattern recognizers); rebuilt when the registry
+  // is changed.
+  std::shared_ptr<const Plan> plan() const;
+
+  // Null only in a moved-from engine.
+  std::shared_ptr<PlanCache> plan_cache_ = new_plan_cache();
+  // Off: every recognizer runs through its own analyze() on every pattern.
+  bool shortcuts_ = true;
+
+  static std::shared_ptr<PlanCache> new_plan_cache();
 };
 
 }  // namespace maradune::analyzer

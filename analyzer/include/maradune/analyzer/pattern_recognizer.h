@@ -45,9 +45,6 @@ class PatternRecognizer : public Recognizer {
                                  const NlpOutput* nlp) const override;
 
  private:
-  // A detection of this recognizer's type over `m`, without explanation.
-  Detection detection(const Regex::Match& m, double score) const;
-
   std::string name_;
   std::string entity_type_;
   std::string language_;

@@ -1,0 +1,262 @@
+#include "pattern_prefilter.h"
+
+#include <re2/re2.h>
+#include <re2/set.h>
+#include <unicode/uniset.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+#include <utility>
+
+#include "country_recognizers.h"
+#include "general_recognizers.h"
+#include "recognizer_table.h"
+#include "regex_syntax.h"
+#include "unicode_sets.h"
+
+namespace maradune::analyzer {
+namespace {
+
+// Patterns per set. One automaton for all patterns at once has to track
+// every combination of their states and rebuilds them faster than it can
+// cache them on number-rich text; small groups stay cheap.
+constexpr size_t kGroupSize = 8;
+
+// Memory for all sets' programs and their lazily built automata, shared
+// out evenly; a text that exhausts a set's share only loses the shortcut
+// for that set's patterns.
+constexpr int64_t kTotalMemory = int64_t{64} << 20;
+constexpr int64_t kMinGroupMemory = int64_t{4} << 20;
+
+// A set pays for itself only by ruling patterns out. On a long text whose
+// first few kilobytes already hold a match of most of a set's patterns, the
+// whole text almost surely does too, and the set's pass is left out: its
+// patterns are all searched.
+constexpr size_t kProbeBytes = 4096;
+
+// The characters whose absence rules patterns out, one bit each: the
+// classes that many patterns cannot match without.
+const std::array<icu::UnicodeSet, 3>& required_chars() {
+  static const auto* sets = [] {
+    auto* built = new std::array<icu::UnicodeSet, 3>{
+        digit_chars(), icu::UnicodeSet(U'@', U'@'), icu::UnicodeSet(U':', U':')};
+    for (icu::UnicodeSet& set : *built) set.freeze();
+    return built;
+  }();
+  return *sets;
+}
+
+// The largest offset at most `at` that starts a character of `text` (or
+// is its end).
+size_t char_boundary_before(std::string_view text, size_t at) {
+  if (at >= text.size()) return text.size();
+  while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+  return at;
+}
+
+}  // namespace
+
+// A set over a few patterns' programs, compiled on its first use: the
+// first texts of a process seldom need every set.
+struct PatternPrefilter::Group {
+  int64_t memory = kMinGroupMemory;
+  std::vector<std::string> programs;
+  std::vector<int> slot_of_entry;  // parallel to `programs`
+
+  // The compiled set, or null when it does not compile.
+  const RE2::Set* set() const {
+    std::call_once(once, [this] {
+      RE2::Options options;
+      options.set_encoding(RE2::Options::EncodingUTF8);
+      options.set_log_errors(false);
+      options.set_max_mem(memory);
+      auto built = std::make_unique<RE2::Set>(options, RE2::UNANCHORED);
+      for (const std::string& program : programs) {
+        if (built->Add(program, nullptr) < 0) return;
+      }
+      if (built->Compile()) compiled = std::move(built);
+    });
+    return compiled.get();
+  }
+
+ private:
+  mutable std::once_flag once;
+  mutable std::unique_ptr<RE2::Set> compiled;
+};
+
+const PatternPrefilter& PatternPrefilter::built_in() {
+  static const PatternPrefilter* prefilter = [] {
+    std::vector<std::string_view> sources;
+    for (const auto* table : {&general_recognizer_specs(), &country_recognizer_specs()}) {
+      for (const RecognizerSpec& row : *table) {
+        for (const PatternSpec& p : row.patterns) sources.push_back(p.regex);
+      }
+    }
+    return new PatternPrefilter(sources);
+  }();
+  return *prefilter;
+}
+
+PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns) {
+  // Slots first, with the characters each one requires.
+  std::vector<std::string_view> sources;
+  for (std::string_view pattern : patterns) {
+    auto [it, added] = slot_of_.emplace(std::string(pattern), static_cast<int>(required_.size()));
+    if (!added) continue;
+    uint32_t required = 0;
+    for (size_t bit = 0; bit < required_chars().size(); ++bit) {
+      if (pattern_requires(pattern, required_chars()[bit])) required |= uint32_t{1} << bit;
+    }
+    required_.push_back(required);
+    group_of_.push_back(-1);
+    sources.push_back(pattern);
+  }
+
+  // Then the sets, each over patterns that require the same characters, so
+  // that a text lacking them skips the whole set.
+  std::vector<size_t> order(sources.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return required_[a] < required_[b]; });
+  uint32_t group_required = 0;
+  size_t in_group = 0;
+  for (size_t slot : order) {
+    // Each entry is the pattern's own program, guard characters included,
+    // with its word tests widened: a pattern with no match has no entry
+    // matching either. A match at the text's very start may need the
+    // program anchored there instead.
+    TranslatedPattern translated;
+    std::string error;
+    if (!translate_pattern(sources[slot], &translated, &error)) continue;
+    if (groups_.empty() || in_group == kGroupSize || required_[slot] != group_required) {
+      groups_.push_back(std::make_unique<Group>());
+      group_required = required_[slot];
+      in_group = 0;
+    }
+    ++in_group;
+    group_of_[slot] = static_cast<int>(groups_.size() - 1);
+    for (const std::string* program : {&translated.main, &translated.at_start}) {
+      if (program->empty()) continue;
+      groups_.back()->programs.push_back(widen_word_classes(*program));
+      groups_.back()->slot_of_entry.push_back(static_cast<int>(slot));
+    }
+  }
+  for (auto& group : groups_) {
+    group->memory = std::max(kMinGroupMemory, kTotalMemory / static_cast<int64_t>(groups_.size()));
+  }
+}
+
+PatternPrefilter::~PatternPrefilter() = default;
+
+int PatternPrefilter::slot(std::string_view pattern) const {
+  auto it = slot_of_.find(std::string(pattern));
+  return it == slot_of_.end() ? -1 : it->second;
+}
+
+uint32_t PatternPrefilter::present(std::string_view text) const {
+  struct Bits {
+    std::array<uint32_t, 128> ascii{};
+    // The sets with members beyond ASCII, and the first two bytes of
+    // those members' UTF-8 forms: most characters are passed over on
+    // these two bytes without being decoded.
+    std::vector<std::pair<const icu::UnicodeSet*, uint32_t>> beyond_ascii;
+    std::array<std::array<bool, 64>, 64> leads{};  // [lead - 0xC0][second - 0x80]
+  };
+  static const Bits* bits = [] {
+    auto* built = new Bits;
+    for (size_t bit = 0; bit < required_chars().size(); ++bit) {
+      const icu::UnicodeSet& set = required_chars()[bit];
+      bool beyond = false;
+      for (int32_t r = 0; r < set.getRangeCount(); ++r) {
+        for (UChar32 c = set.getRangeStart(r); c <= set.getRangeEnd(r); ++c) {
+          if (c < 0x80) {
+            built->ascii[static_cast<size_t>(c)] |= uint32_t{1} << bit;
+            continue;
+          }
+          uint8_t utf8[4];
+          int32_t length = 0;
+          U8_APPEND_UNSAFE(utf8, length, c);
+          built->leads[utf8[0] - 0xC0u][utf8[1] - 0x80u] = true;
+          beyond = true;
+        }
+      }
+      if (beyond) built->beyond_ascii.emplace_back(&set, uint32_t{1} << bit);
+    }
+    return built;
+  }();
+  const Bits& b = *bits;
+  const uint32_t all = (uint32_t{1} << required_chars().size()) - 1;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  uint32_t found = 0;
+  size_t i = 0;
+  while (i < n && found != all) {
+    const unsigned char lead = bytes[i];
+    if (lead < 0x80) {
+      found |= b.ascii[lead];
+      ++i;
+    } else if (lead < 0xC0 || i + 1 >= n || !b.leads[lead - 0xC0u][bytes[i + 1] & 0x3Fu]) {
+      i += lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    } else {
+      UChar32 c;
+      U8_NEXT(bytes, i, n, c);
+      if (c < 0) continue;
+      for (const auto& [set, bit] : b.beyond_ascii) {
+        if (set->contains(c)) found |= bit;
+      }
+    }
+  }
+  return found;
+}
+
+void PatternPrefilter::flag(std::string_view text, std::vector<bool>* flags) const {
+  const uint32_t found = present(text);
+  flags->assign(size(), false);
+  std::vector<bool> group_needed(groups_.size(), false);
+  for (size_t slot = 0; slot < size(); ++slot) {
+    if ((required_[slot] & ~found) != 0) continue;
+    if (group_of_[slot] < 0) {
+      (*flags)[slot] = true;
+    } else {
+      group_needed[static_cast<size_t>(group_of_[slot])] = true;
+    }
+  }
+
+  std::vector<int> entries;
+  auto run_set = [&](const RE2::Set& set, std::string_view part) {
+    entries.clear();
+    RE2::Set::ErrorInfo error;
+    return set.Match(re2::StringPiece(part.data(), part.size()), &entries, &error) ||
+           error.kind == RE2::Set::kNoError;
+  };
+  const std::string_view probe = text.substr(0, char_boundary_before(text, kProbeBytes));
+  for (size_t g = 0; g < groups_.size(); ++g) {
+    if (!group_needed[g]) continue;
+    const Group& group = *groups_[g];
+    auto survives = [&](int slot) { return (required_[static_cast<size_t>(slot)] & ~found) == 0; };
+    const RE2::Set* set = group.set();
+    bool ran = set != nullptr;
+    if (ran && probe.size() < text.size()) {
+      const size_t candidates = std::count_if(group.slot_of_entry.begin(), group.slot_of_entry.end(), survives);
+      ran = run_set(*set, probe) && entries.size() * 2 < candidates;
+    }
+    ran = ran && run_set(*set, text);
+    if (!ran) {
+      // The set is not worth its pass, does not compile or could not run:
+      // every pattern of the group that the required characters leave in
+      // stays in.
+      for (int slot : group.slot_of_entry) {
+        if (survives(slot)) (*flags)[static_cast<size_t>(slot)] = true;
+      }
+      continue;
+    }
+    for (int entry : entries) {
+      const int slot = group.slot_of_entry[static_cast<size_t>(entry)];
+      if (survives(slot)) (*flags)[static_cast<size_t>(slot)] = true;
+    }
+  }
+}
+
+}  // namespace maradune::analyzer

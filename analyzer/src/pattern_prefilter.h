@@ -1,0 +1,65 @@
+#ifndef MARADUNE_ANALYZER_PATTERN_PREFILTER_H_
+#define MARADUNE_ANALYZER_PATTERN_PREFILTER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace maradune::analyzer {
+
+// Tells which of a fixed list of patterns can match in a text at all, so
+// that the others need not be searched. Two tests, each of which only
+// rules out a pattern that cannot match: a pattern every match of which
+// holds a digit (or an "@", or a ":") is ruled out by a text without one;
+// the rest pass through multi-pattern sets of the patterns' own programs,
+// with word tests widened. Holds compiled programs only, never text; the
+// sets are compiled on first use.
+//
+// Immutable once built (but for that compilation); safe to use from
+// several threads at once.
+class PatternPrefilter {
+ public:
+  // The prefilter over every built-in pattern, built on first use and
+  // shared by the whole process.
+  static const PatternPrefilter& built_in();
+
+  // A prefilter over `patterns` (slot i holds patterns[i]; duplicates share
+  // the first one's slot). A pattern that does not translate, or whose set
+  // does not compile, is flagged on every text.
+  explicit PatternPrefilter(const std::vector<std::string_view>& patterns);
+  ~PatternPrefilter();
+  PatternPrefilter(const PatternPrefilter&) = delete;
+  PatternPrefilter& operator=(const PatternPrefilter&) = delete;
+
+  // The slot of the pattern whose source text is `pattern`, or -1 when it
+  // has none (its searches must always run).
+  int slot(std::string_view pattern) const;
+
+  // The number of slots.
+  size_t size() const { return required_.size(); }
+
+  // Resizes *flags to size() and sets flag i for every slot i whose pattern
+  // may match somewhere in `text` (valid UTF-8). A clear flag is exact: the
+  // slot's pattern has no match in `text`. A set that cannot run on `text`
+  // (it ran out of memory) flags all its patterns.
+  void flag(std::string_view text, std::vector<bool>* flags) const;
+
+ private:
+  struct Group;
+
+  // The characters of `text` that some pattern requires, one bit each.
+  uint32_t present(std::string_view text) const;
+
+  std::unordered_map<std::string, int> slot_of_;
+  std::vector<uint32_t> required_;  // per slot
+  std::vector<int> group_of_;       // per slot; -1: no set, always flagged
+  std::vector<std::unique_ptr<Group>> groups_;
+};
+
+}  // namespace maradune::analyzer
+
+#endif  // MARADUNE_ANALYZER_PATTERN_PREFILTER_H_

@@ -1,0 +1,184 @@
+// The engine's shortcuts against the plain path on generated texts: every
+// result must be the same, detection for detection.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "engine_shortcuts.h"
+#include "maradune/analyzer/analyzer_engine.h"
+#include "maradune/analyzer/pattern_recognizer.h"
+#include "multiscript_text.h"
+
+namespace maradune::analyzer {
+namespace {
+
+// The plain path: every shortcut off. The one place that builds it.
+std::unique_ptr<AnalyzerEngine> reference_engine() {
+  auto engine = std::make_unique<AnalyzerEngine>();
+  EngineShortcuts::set_enabled(*engine, false);
+  return engine;
+}
+
+using Row = std::tuple<std::string, uint64_t, uint64_t, uint64_t>;
+
+// What leaves the engine: type, span and score (compared bit for bit).
+std::vector<Row> rows(const std::vector<Detection>& found) {
+  std::vector<Row> out;
+  for (const Detection& d : found) {
+    uint64_t score_bits;
+    std::memcpy(&score_bits, &d.score, sizeof score_bits);
+    out.emplace_back(d.entity_type, d.start, d.end, score_bits);
+  }
+  return out;
+}
+
+struct Call {
+  const char* name;
+  const char* language;
+  AnalyzeOptions options;
+};
+
+// A recognizer lent to calls, on a built-in pattern.
+const Recognizer& lent_recognizer() {
+  static const PatternRecognizer* lent = [] {
+    std::vector<Pattern> patterns;
+    patterns.emplace_back("Numeric date", R"(\b\d{1,2}[/\-.]\d{1,2}[/\-.]\d{2,4}\b)", 0.95);
+    return new PatternRecognizer("LentDates", "LENT_DATE", std::move(patterns));
+  }();
+  return *lent;
+}
+
+std::vector<Call> calls() {
+  std::vector<Call> calls(6);
+  calls[0] = {"defaults", "en", {}};
+  calls[1] = {"some types", "en", {}};
+  calls[1].options.entities = std::vector<std::string>{"CREDIT_CARD", "US_SSN", "EMAIL_ADDRESS",
+                                                       "PHONE_NUMBER", "NOT_A_TYPE", "UK_NHS"};
+  calls[2] = {"no phone numbers", "de", {}};
+  calls[2].options.entities = std::vector<std::string>{};
+  calls[3] = {"context and threshold", "en", {}};
+  calls[3].options.context = {"card", "iban", "phone"};
+  calls[3].options.score_threshold = 0.4;
+  calls[4] = {"no types", "en", {}};
+  calls[4].options.entities = std::vector<std::string>{};
+  calls[5] = {"lent recognizer", "en", {}};
+  calls[5].options.extra_recognizers = {&lent_recognizer()};
+  return calls;
+}
+
+TEST(EngineDifferentialTest, ShortcutsChangeNoResult) {
+  const AnalyzerEngine fast;
+  const std::unique_ptr<AnalyzerEngine> plain = reference_engine();
+  std::vector<Call> cases = calls();
+  // Every type but phone numbers, so the pattern recognizers weigh in.
+  for (const std::string& type : fast.supported_entities("en")) {
+    if (type != "PHONE_NUMBER") cases[2].options.entities->push_back(type);
+  }
+  ASSERT_EQ(fast.supported_entities("en"), plain->supported_entities("en"));
+
+  testing::MultiscriptText generator(0x5eed);
+  const testing::MultiscriptText::Mix kMixes[] = {
+      {}, {.digits = false}, {.entities = false}, {.noise = false}};
+  size_t detections = 0;
+  for (int i = 0; i < 240; ++i) {
+    const auto& mix = kMixes[i % std::size(kMixes)];
+    const std::string text = generator.paragraph(i % 40 == 0 ? 20000 : 60 + (i * 37) % 900, mix);
+    for (const Call& call : cases) {
+      std::vector<Row> want = rows(plain->analyze(text, call.language, call.options));
+      ASSERT_EQ(rows(fast.analyze(text, call.language, call.options)), want)
+          << call.name << " on «" << text << "»";
+      detections += want.size();
+    }
+  }
+  // The texts must give the comparison something to compare.
+  EXPECT_GT(detections, 2000u);
+}
+
+// One engine serves several threads at once, each seeing the plain path's
+// results.
+TEST(EngineDifferentialTest, ThreadsShareOneEngine) {
+  const AnalyzerEngine fast;
+  const std::unique_ptr<AnalyzerEngine> plain = reference_engine();
+  AnalyzeOptions options;
+  options.entities = std::vector<std::string>{"CREDIT_CARD", "EMAIL_ADDRESS", "US_SSN", "IBAN_CODE",
+                                              "DATE_TIME", "IP_ADDRESS", "UK_NHS", "URL"};
+  testing::MultiscriptText generator(4242);
+  std::vector<std::string> texts;
+  std::vector<std::vector<Row>> want;
+  for (int i = 0; i < 48; ++i) {
+    texts.push_back(generator.paragraph(300, {}));
+    want.push_back(rows(plain->analyze(texts.back(), "en", options)));
+  }
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (size_t k = 0; k < texts.size(); ++k) {
+        const size_t i = (k + t * 12) % texts.size();
+        if (rows(fast.analyze(texts[i], "en", options)) != want[i]) ++mismatches;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches.load(), 0);
+}
+
+// A recognizer made from a built-in pattern, and one that is not a plain
+// pattern recognizer though it derives from one.
+class LoudRecognizer : public PatternRecognizer {
+ public:
+  LoudRecognizer() : PatternRecognizer("Loud", "LOUD", ssn()) {}
+
+  static std::vector<Pattern> ssn() {
+    std::vector<Pattern> patterns;
+    patterns.emplace_back("SSN", R"(\b[0-9]{3}[-. ]?[0-9]{2}[-. ]?[0-9]{4}\b)", 0.4);
+    return patterns;
+  }
+
+  std::vector<Detection> analyze(std::string_view text, const std::vector<std::string>& entities,
+                                 const NlpOutput* nlp) const override {
+    std::vector<Detection> found = PatternRecognizer::analyze(text, entities, nlp);
+    Detection& d = found.emplace_back();
+    d.entity_type = "LOUD";
+    d.start = d.end = 0;
+    d.score = 0.9;
+    return found;
+  }
+};
+
+// The engine learns its registry once, yet follows it when it changes, and
+// runs a subclass through its own analyze().
+TEST(EngineDifferentialTest, RegistryChangesAreFollowed) {
+  AnalyzerEngine engine;
+  const std::string text = "no digits here";
+  EXPECT_TRUE(engine.analyze(text, "en", {}).empty());
+
+  engine.recognizers.push_back(std::make_unique<LoudRecognizer>());
+  std::vector<Detection> found = engine.analyze(text, "en", {});
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].entity_type, "LOUD");
+  EXPECT_EQ(engine.supported_entities("en").size(), reference_engine()->supported_entities("en").size() + 1);
+
+  std::vector<Pattern> patterns;
+  patterns.emplace_back("words", R"(\bdigits\b)", 0.7);
+  engine.recognizers.back() =
+      std::make_unique<PatternRecognizer>("Words", "WORDS", std::move(patterns));
+  found = engine.analyze(text, "en", {});
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].entity_type, "WORDS");
+  EXPECT_EQ(found[0].start, 3u);
+
+  AnalyzerEngine moved = std::move(engine);
+  EXPECT_EQ(moved.analyze(text, "en", {}).size(), 1u);
+}
+
+}  // namespace
+}  // namespace maradune::analyzer

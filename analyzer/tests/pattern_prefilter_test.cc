@@ -1,0 +1,174 @@
+#include "pattern_prefilter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "country_recognizers.h"
+#include "general_recognizers.h"
+#include "maradune/analyzer/regex.h"
+#include "multiscript_text.h"
+#include "recognizer_table.h"
+#include "regex_syntax.h"
+#include "unicode_sets.h"
+
+namespace maradune::analyzer {
+namespace {
+
+std::vector<std::string_view> built_in_sources() {
+  std::vector<std::string_view> sources;
+  for (const auto* table : {&general_recognizer_specs(), &country_recognizer_specs()}) {
+    for (const RecognizerSpec& row : *table) {
+      for (const PatternSpec& p : row.patterns) sources.push_back(p.regex);
+    }
+  }
+  return sources;
+}
+
+// A clear flag must mean "no match": for every built-in pattern, whenever
+// its own search finds something, the pass has flagged it. Checked pattern
+// by pattern, so that no later step can hide a miss.
+void expect_flags_cover_matches(const std::string& text) {
+  const PatternPrefilter& prefilter = PatternPrefilter::built_in();
+  std::vector<bool> flags;
+  prefilter.flag(text, &flags);
+  ASSERT_EQ(flags.size(), prefilter.size());
+  for (std::string_view source : built_in_sources()) {
+    int slot = prefilter.slot(source);
+    ASSERT_GE(slot, 0) << source;
+    if (flags[static_cast<size_t>(slot)]) continue;
+    EXPECT_TRUE(Regex(source).find_all(text).empty()) << source << " in «" << text << "»";
+  }
+}
+
+// Matches that touch the text's edges, or whose boundary needs the
+// character before or after them, or that lie among other scripts.
+TEST(PatternPrefilterTest, FlagsEveryPatternThatMatchesAtTheEdges) {
+  const char* const kTexts[] = {
+      "a@b.cd", ".x@b.cd", "é.x@b.cd", "x@b.cd.", "4111 1111 1111 1111", "x4111 1111 1111 1111",
+      "4111 1111 1111 1111x", "é078-05-1120", "078-05-1120é", "078-05-1120\u0301",
+      "١٢٣-٤٥-٦٧٨٩", "１２３４５６７８９０１", "2024-01-31", "www.example.com", "AB 12 34 56 C",
+      "00:1B:44:11:3A:B7", "0x52908400098527886E0F7030069857D2E4169EE7", "K1A 0B1", "k1a0b1",
+      "1HGCM82633A004352", "bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq", "GB82 WEST 1234 5698 7654 32",
+  };
+  for (const char* text : kTexts) expect_flags_cover_matches(text);
+}
+
+TEST(PatternPrefilterTest, FlagsEveryPatternThatMatchesInGeneratedTexts) {
+  testing::MultiscriptText generator(20261212);
+  std::set<std::string_view> matched;
+  for (int i = 0; i < 400; ++i) {
+    const std::string text = generator.paragraph(40 + i % 300, {});
+    expect_flags_cover_matches(text);
+    for (std::string_view source : built_in_sources()) {
+      if (!Regex(source).find_all(text).empty()) matched.insert(source);
+    }
+  }
+  // The texts hold a match of nearly every pattern, or the check above
+  // would prove little.
+  for (std::string_view source : built_in_sources()) EXPECT_TRUE(matched.count(source)) << source;
+}
+
+// The pass earns its keep: prose without digits leaves nearly every
+// pattern out.
+TEST(PatternPrefilterTest, LeavesOutPatternsThatCannotMatch) {
+  const PatternPrefilter& prefilter = PatternPrefilter::built_in();
+  std::vector<bool> flags;
+  prefilter.flag("Le rapport a été envoyé lundi; привет, 東京都 is lovely.", &flags);
+  EXPECT_EQ(std::count(flags.begin(), flags.end(), true), 0);
+  prefilter.flag("Write to jane.doe@example.com today.", &flags);
+  EXPECT_EQ(std::count(flags.begin(), flags.end(), true), 1);
+  EXPECT_TRUE(flags[static_cast<size_t>(
+      prefilter.slot(R"(\b[a-zA-Z0-9._%+\-]+@[a-zA-Z0-9.\-]+\.[a-zA-Z]{2,}\b)"))]);
+}
+
+// Sets are compiled on first use, possibly by several threads at once;
+// every thread must see the same flags as a lone one.
+TEST(PatternPrefilterTest, ThreadsShareOnePrefilter) {
+  testing::MultiscriptText generator(77);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 64; ++i) texts.push_back(generator.paragraph(200, {}));
+  std::vector<std::vector<bool>> want(texts.size());
+  {
+    PatternPrefilter alone(built_in_sources());
+    for (size_t i = 0; i < texts.size(); ++i) alone.flag(texts[i], &want[i]);
+  }
+  PatternPrefilter shared(built_in_sources());
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      std::vector<bool> flags;
+      for (size_t k = 0; k < texts.size(); ++k) {
+        const size_t i = (k + static_cast<size_t>(t) * 16) % texts.size();
+        shared.flag(texts[i], &flags);
+        if (flags != want[i]) ++mismatches;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches.load(), 0);
+}
+
+TEST(PatternPrefilterTest, SlotsAndFallback) {
+  PatternPrefilter prefilter({"a+", "b", "a+"});
+  EXPECT_EQ(prefilter.size(), 2u);
+  EXPECT_EQ(prefilter.slot("a+"), 0);
+  EXPECT_EQ(prefilter.slot("b"), 1);
+  EXPECT_EQ(prefilter.slot("c"), -1);
+  std::vector<bool> flags;
+  prefilter.flag("xbx", &flags);
+  EXPECT_EQ(flags, (std::vector<bool>{false, true}));
+
+  // A pattern that cannot be translated is never ruled out.
+  PatternPrefilter broken({"a", "x\\by"});
+  broken.flag("zzz", &flags);
+  EXPECT_EQ(flags, (std::vector<bool>{false, true}));
+
+  // A set too large for its memory is flagged whole, once the characters
+  // its patterns require are there.
+  std::string too_large = R"(\d{1000})";
+  for (int i = 0; i < 6; ++i) too_large += too_large;
+  PatternPrefilter huge({too_large, "b"});
+  huge.flag("x b", &flags);
+  EXPECT_EQ(flags, (std::vector<bool>{false, true}));
+  huge.flag("1 x", &flags);
+  EXPECT_EQ(flags, (std::vector<bool>{true, false}));
+}
+
+TEST(PatternPrefilterTest, RequiredCharacters) {
+  const icu::UnicodeSet at(U'@', U'@');
+  struct Case {
+    const char* pattern;
+    const icu::UnicodeSet& chars;
+    bool required;
+  };
+  const Case kCases[] = {
+      {R"(\b\d{3}\b)", digit_chars(), true},
+      {R"([0-9])", digit_chars(), true},
+      {R"([٠-٩]+)", digit_chars(), true},
+      {R"((x|\d)\d)", digit_chars(), true},
+      {R"(a|\d)", digit_chars(), false},
+      {R"((?:\d)?x)", digit_chars(), false},
+      {R"(x\d{0,3})", digit_chars(), false},
+      {R"(x\d*)", digit_chars(), false},
+      {R"([^a])", digit_chars(), false},
+      {R"(.)", digit_chars(), false},
+      {R"([0-9a])", digit_chars(), false},
+      {R"(\b[a-z]+@[a-z]+\b)", at, true},
+      {R"((?i)@)", at, true},
+      {R"((?i)[@a])", at, false},
+      {R"(x(?:@|\d))", at, false},
+      {R"(x\by)", digit_chars(), false},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(pattern_requires(c.pattern, c.chars), c.required) << c.pattern;
+}
+
+}  // namespace
+}  // namespace maradune::analyzer
