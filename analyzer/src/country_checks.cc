@@ -57,17 +57,18 @@ constexpr std::uint8_t kVerhoeffMultiplication[10][10] = {
 };
 
 // ...and the permutation applied to a digit at position i (mod 8) from the
-// right.
-constexpr std::uint8_t kVerhoeffPermutation[8][10] = {
-    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
-    {1, 5, 7, 6, 2, 8, 3, 0, 9, 4},
-    {5, 8, 0, 3, 7, 9, 6, 1, 4, 2},
-    {8, 9, 1, 6, 0, 4, 3, 5, 2, 7},
-    {9, 4, 5, 3, 1, 2, 7, 6, 8, 0},
-    {4, 2, 8, 6, 5, 7, 3, 9, 0, 1},
-    {2, 7, 9, 3, 8, 0, 6, 4, 1, 5},
-    {7, 0, 4, 6, 9, 1, 3, 2, 5, 8},
-};
+// right: the i-th power of the scheme's one published permutation, derived
+// rather than typed so that no row can be mistyped.
+constexpr std::array<std::array<std::uint8_t, 10>, 8> verhoeff_permutations() {
+  constexpr std::array<std::uint8_t, 10> kFirst = {1, 5, 7, 6, 2, 8, 3, 0, 9, 4};
+  std::array<std::array<std::uint8_t, 10>, 8> rows{};
+  for (std::uint8_t digit = 0; digit < 10; ++digit) rows[0][digit] = digit;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    for (std::size_t digit = 0; digit < 10; ++digit) rows[i][digit] = kFirst[rows[i - 1][digit]];
+  }
+  return rows;
+}
+constexpr auto kVerhoeffPermutation = verhoeff_permutations();
 
 // ------------------------------------------------------------ Helpers
 
