@@ -24,8 +24,9 @@ constexpr int kMaxRepeat = 1000;
 
 // Flags in effect at a point of the pattern.
 struct Flags {
-  bool fold = false;     // i
-  bool dot_all = false;  // s
+  bool fold = false;       // i
+  bool dot_all = false;    // s
+  bool swap_greed = false;  // U: a bare repetition is lazy, one with "?" greedy
 };
 
 enum class Kind {
@@ -178,7 +179,7 @@ class Parser {
     while (!at_end() && peek() != '|' && peek() != ')') {
       NodePtr atom = parse_atom(flags, depth);
       if (!atom) return nullptr;
-      atom = parse_repetitions(std::move(atom));
+      atom = parse_repetitions(std::move(atom), flags);
       if (!atom) return nullptr;
       items.push_back(std::move(atom));
     }
@@ -186,7 +187,7 @@ class Parser {
     return make_concat(std::move(items));
   }
 
-  NodePtr parse_repetitions(NodePtr atom) {
+  NodePtr parse_repetitions(NodePtr atom, const Flags& flags) {
     while (!at_end()) {
       int min, max;
       char c = peek();
@@ -209,8 +210,10 @@ class Parser {
       NodePtr repeat = make(Kind::kRepeat);
       repeat->min = min;
       repeat->max = max;
+      // Greediness is settled here, so the printed pattern never carries U.
+      repeat->greedy = !flags.swap_greed;
       if (!at_end() && peek() == '?') {
-        repeat->greedy = false;
+        repeat->greedy = !repeat->greedy;
         ++pos_;
       }
       repeat->children.push_back(std::move(atom));
@@ -343,7 +346,9 @@ class Parser {
               updated.dot_all = on;
               break;
             case 'm':
+              break;
             case 'U':
+              updated.swap_greed = on;
               break;
             case 'u':
               if (!on) return fail("Unicode-unaware mode (?-u) is not supported");
@@ -355,10 +360,11 @@ class Parser {
           ++pos_;
         }
         if (at_end()) return fail("unclosed group");
-        // RE2 knows no 'u' flag; Unicode mode is always on there.
+        // RE2 knows no 'u' flag; Unicode mode is always on there. 'U' has
+        // been folded into each repetition's greediness.
         std::string printable;
         for (char f : flag_text) {
-          if (f != 'u') printable.push_back(f);
+          if (f != 'u' && f != 'U') printable.push_back(f);
         }
         if (!printable.empty() && printable.back() == '-') printable.pop_back();
         if (peek() == ')') {
