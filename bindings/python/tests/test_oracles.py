@@ -17,30 +17,30 @@ import pytest
 
 import maradune_rs
 
-stdnum = pytest.importorskip("stdnum")
-
-from stdnum import bitcoin, iban, imei, luhn, verhoeff  # noqa: E402
-from stdnum.au import abn, acn, tfn  # noqa: E402
-from stdnum.be import nn as be_nn  # noqa: E402
-from stdnum.br import cnpj, cpf  # noqa: E402
-from stdnum.ca import sin  # noqa: E402
-from stdnum.cn import ric  # noqa: E402
-from stdnum.cz import rc  # noqa: E402
-from stdnum.de import idnr  # noqa: E402
-from stdnum.es import dni, nie  # noqa: E402
-from stdnum.fi import hetu  # noqa: E402
-from stdnum.gb import nhs  # noqa: E402
-from stdnum.in_ import aadhaar  # noqa: E402
-from stdnum.iso7064 import mod_11_10  # noqa: E402
-from stdnum.it import iva  # noqa: E402
-from stdnum.kr import rrn  # noqa: E402
-from stdnum.nl import bsn  # noqa: E402
-from stdnum.pl import pesel  # noqa: E402
-from stdnum.pt import nif as pt_nif  # noqa: E402
-from stdnum.se import personnummer  # noqa: E402
-from stdnum.tr import tckimlik  # noqa: E402
-from stdnum.us import ssn  # noqa: E402
-from stdnum.za import idnr as za_idnr  # noqa: E402
+# A test dependency (Debian's python3-stdnum): without it these tests fail
+# rather than skip, since an oracle that quietly goes missing proves nothing.
+from stdnum import bitcoin, iban, imei, luhn, verhoeff
+from stdnum.au import abn, acn, tfn
+from stdnum.be import nn as be_nn
+from stdnum.br import cnpj, cpf
+from stdnum.ca import sin
+from stdnum.cn import ric
+from stdnum.cz import rc
+from stdnum.de import idnr
+from stdnum.es import dni, nie
+from stdnum.fi import hetu
+from stdnum.gb import nhs
+from stdnum.in_ import aadhaar
+from stdnum.iso7064 import mod_11_10
+from stdnum.it import iva
+from stdnum.kr import rrn
+from stdnum.nl import bsn
+from stdnum.pl import pesel
+from stdnum.pt import nif as pt_nif
+from stdnum.se import personnummer
+from stdnum.tr import tckimlik
+from stdnum.us import ssn
+from stdnum.za import idnr as za_idnr
 
 SAMPLES = 150  # numbers built per recognizer; about half of them valid
 TODAY = datetime.date.today()
