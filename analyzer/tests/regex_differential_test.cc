@@ -136,33 +136,41 @@ struct Written {
   bool single = false;  // one literal, class or dot: repeated without a group
 };
 
+// The flags in force at a point of a generated pattern.
+struct Scope {
+  bool fold = false;      // i
+  bool swap = false;      // U
+  bool multi = false;     // m
+  bool dot_all = false;   // s
+};
+
 // Random patterns of the grammar Regex accepts. Repetitions apply only to
 // items that cannot match nothing: there backtracking matchers and
 // automata part ways on purpose, and Regex refuses the unsafe cases anyway.
 // Case folding is limited to letters whose simple and full folds agree
 // (ICU folds literals fully) and to positive classes (ICU closes a negated
-// class over case in another order).
+// class over case in another order). Line anchors count "\n" only.
 class PatternGenerator {
  public:
   explicit PatternGenerator(std::mt19937& rng) : rng_(rng) {}
 
   Written pattern() {
     Written out;
-    bool fold = false, swap = false;
-    switch (pick(5)) {
-      case 1: out.ours = "(?U)", swap = true; break;
-      case 2: out.ours = "(?i)", fold = true; break;
-      case 3: out.ours = "(?iU)", fold = swap = true; break;
-      default: break;
-    }
-    if (fold) out.icu = "(?i)";
+    Scope scope;
+    std::string flags;
+    if (chance(0.25)) scope.fold = true, flags += "i";
+    if (chance(0.15)) scope.multi = true, flags += "m";
+    if (chance(0.15)) scope.dot_all = true, flags += "s";
+    if (chance(0.3)) scope.swap = true, flags += "U";
+    if (!flags.empty()) out.ours = "(?" + flags + ")";
+    if (scope.fold) out.icu = "(?i)";
     const bool lead = chance(0.4), trail = chance(0.4);
     const std::string boundary =
         std::string("(?:(?<=[") + kIcuWord + "])(?![" + kIcuWord + "])|(?<![" + kIcuWord +
         "])(?=[" + kIcuWord + "]))";
     if (lead) out.ours += R"(\b)", out.icu += boundary;
     // A top-level alternative may not hold \b of its own: group them.
-    Written body = alternation(0, fold, swap);
+    Written body = alternation(0, scope);
     const bool group = (lead || trail) && chance(0.9);
     out.ours += group ? "(?:" + body.ours + ")" : body.ours;
     out.icu += group ? "(?:" + body.icu + ")" : body.icu;
@@ -174,11 +182,11 @@ class PatternGenerator {
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
   bool chance(double p) { return std::bernoulli_distribution(p)(rng_); }
 
-  Written alternation(int depth, bool fold, bool swap) {
-    Written out = concat(depth, fold, swap);
+  Written alternation(int depth, const Scope& scope) {
+    Written out = concat(depth, scope);
     const int more = depth < 2 && chance(0.25) ? 1 + pick(2) : 0;
     for (int i = 0; i < more; ++i) {
-      Written next = concat(depth, fold, swap);
+      Written next = concat(depth, scope);
       out.ours += "|" + next.ours;
       out.icu += "|" + next.icu;
       out.nullable = out.nullable || next.nullable;
@@ -186,11 +194,11 @@ class PatternGenerator {
     return out;
   }
 
-  Written concat(int depth, bool fold, bool swap) {
+  Written concat(int depth, const Scope& scope) {
     Written out{"", "", true};
     const int items = 1 + pick(3);
     for (int i = 0; i < items; ++i) {
-      Written next = item(depth, fold, swap);
+      Written next = item(depth, scope);
       out.ours += next.ours;
       out.icu += next.icu;
       out.nullable = out.nullable && next.nullable;
@@ -198,8 +206,8 @@ class PatternGenerator {
     return out;
   }
 
-  Written item(int depth, bool fold, bool swap) {
-    Written out = atom(depth, fold, swap);
+  Written item(int depth, const Scope& scope) {
+    Written out = atom(depth, scope);
     if (out.nullable || !chance(0.45)) return out;
     static const std::pair<const char*, bool> kRepeats[] = {
         {"*", true}, {"+", false}, {"?", true}, {"{2}", false},
@@ -209,22 +217,22 @@ class PatternGenerator {
     const bool lazy_mark = chance(0.35);
     if (!out.single) out.ours = "(?:" + out.ours + ")", out.icu = "(?:" + out.icu + ")";
     out.ours += std::string(repeat) + (lazy_mark ? "?" : "");
-    out.icu += std::string(repeat) + (lazy_mark != swap ? "?" : "");
+    out.icu += std::string(repeat) + (lazy_mark != scope.swap ? "?" : "");
     out.nullable = may_be_empty;
     out.single = false;
     return out;
   }
 
-  Written atom(int depth, bool fold, bool swap) {
-    const int kind = pick(depth < 2 ? 7 : 5);
-    switch (kind) {
+  Written atom(int depth, const Scope& scope) {
+    switch (pick(depth < 2 ? 8 : 6)) {
       case 0:
       case 1: {
         // Literals; "." escaped. Only fold-safe letters inside (?i).
         static const char* kPlain[] = {"a", "b", "x", "k", "1", "\\.", "#", "_", " ", "д", "é",
-                                       "\xD9\xA3", "号", "\xF0\x9F\x98\x80"};
+                                       "\xD9\xA3", "号", "\xF0\x9F\x98\x80", "\\n"};
         static const char* kFoldable[] = {"a", "b", "k", "x", "д", "é", "σ", "ǅ", "\xE2\x84\xAA"};
-        const char* lit = fold ? kFoldable[pick(std::size(kFoldable))] : kPlain[pick(std::size(kPlain))];
+        const char* lit = scope.fold ? kFoldable[pick(std::size(kFoldable))]
+                                     : kPlain[pick(std::size(kPlain))];
         return {lit, lit, false, true};
       }
       case 2: {
@@ -245,30 +253,44 @@ class PatternGenerator {
             {R"([^\d.])", R"([^\p{Nd}.])"},
             {R"([^\s#])", R"([^\p{White_Space}#])"},
         };
-        const bool negative = !fold && chance(0.4);
+        const bool negative = !scope.fold && chance(0.4);
         const ClassPair& c = negative ? kNegative[pick(std::size(kNegative))]
                                       : kPositive[pick(std::size(kPositive))];
         return {c.ours, c.icu, false, true};
       }
       case 3:
-        return {".", R"([^\n])", false, true};
+        return {".", scope.dot_all ? R"([\s\S])" : R"([^\n])", false, true};
       case 4:
         // Rarely empty: next to \b an item that can match nothing is refused.
         if (chance(0.25)) return {"", "", true};
         return {"x", "x", false, true};
       case 5: {
-        Written inner = alternation(depth + 1, fold, swap);
+        // Anchors: of the text, or of its lines under (?m).
+        switch (pick(4)) {
+          case 0: return {"^", scope.multi ? R"((?:\A|(?<=\n)))" : R"(\A)", true};
+          case 1: return {"$", scope.multi ? R"((?=\n|\z))" : R"(\z)", true};
+          case 2: return {R"(\A)", R"(\A)", true};
+          default: return {R"(\z)", R"(\z)", true};
+        }
+      }
+      case 6: {
+        Written inner = alternation(depth + 1, scope);
         return {"(?:" + inner.ours + ")", "(?:" + inner.icu + ")", inner.nullable};
       }
       default: {
-        // A scoped flag: case folding, or swapped greediness.
-        if (!fold && chance(0.5)) {
-          Written inner = alternation(depth + 1, true, swap);
-          return {"(?i:" + inner.ours + ")", "(?i:" + inner.icu + ")", inner.nullable};
+        // A scoped flag, set or cleared.
+        Scope inner = scope;
+        std::string flag;
+        switch (pick(4)) {
+          case 0: inner.fold = !scope.fold, flag = scope.fold ? "-i" : "i"; break;
+          case 1: inner.swap = !scope.swap, flag = scope.swap ? "-U" : "U"; break;
+          case 2: inner.multi = !scope.multi, flag = scope.multi ? "-m" : "m"; break;
+          default: inner.dot_all = !scope.dot_all, flag = scope.dot_all ? "-s" : "s"; break;
         }
-        Written inner = alternation(depth + 1, fold, !swap);
-        return {std::string(swap ? "(?-U:" : "(?U:") + inner.ours + ")", "(?:" + inner.icu + ")",
-                inner.nullable};
+        Written body = alternation(depth + 1, inner);
+        const std::string icu_flag = inner.fold == scope.fold ? "" : (inner.fold ? "i" : "-i");
+        return {"(?" + flag + ":" + body.ours + ")", "(?" + icu_flag + ":" + body.icu + ")",
+                body.nullable};
       }
     }
   }
@@ -296,7 +318,7 @@ TEST(RegexDifferentialTest, AgreesWithIcuOnRandomPatternsAndTexts) {
   std::mt19937 rng(20261212);
   PatternGenerator generate(rng);
   int compared = 0, refused = 0, failures = 0;
-  for (int round = 0; round < 1000; ++round) {
+  for (int round = 0; round < 1200; ++round) {
     const Written p = generate.pattern();
     const Regex re(p.ours);
     if (!re.ok()) {
@@ -322,8 +344,8 @@ TEST(RegexDifferentialTest, AgreesWithIcuOnRandomPatternsAndTexts) {
     icu.close(reference);
   }
   // Most generated patterns are in the supported grammar.
-  EXPECT_GT(compared, 11000);
-  EXPECT_LT(refused, 300);
+  EXPECT_GT(compared, 12000);
+  EXPECT_LT(refused, 450);
 }
 
 // (?U) swaps the greediness of every repetition in its scope, and \b next
@@ -350,6 +372,25 @@ TEST(RegexDifferentialTest, SwappedGreedinessEqualsTheWrittenOut) {
   // everything up to the last.
   EXPECT_EQ(ours(Regex(R"((?U)[^a]+\b)"), "xд.д#"), (Spans{{0, 3}, {3, 4}, {4, 6}}));
   EXPECT_EQ(ours(Regex(R"([^a]+\b)"), "xд.д#"), (Spans{{0, 6}}));
+}
+
+// A letter and the same letter in either case, side by side in one
+// alternation: the packaged RE2 merges them into one class and can lose the
+// other case unless the translation keeps the pair from becoming a literal.
+TEST(RegexDifferentialTest, CaseFoldedLetterBesideItsPlainTwin) {
+  const std::pair<const char*, Spans> cases[] = {
+      {"x|(?i:x)", {{1, 2}, {3, 4}, {6, 7}}},
+      {"x|[xX]", {{1, 2}, {3, 4}, {6, 7}}},
+      {"[xy]|(?i:x)", {{1, 2}, {3, 4}, {6, 7}}},
+      {"ax|a(?i:x)", {{0, 2}}},
+      {"(?i:x)|x", {{1, 2}, {3, 4}, {6, 7}}},
+      {R"((?i)\b(?:x|[xX]|y)\b)", {{6, 7}}},
+  };
+  for (const auto& [pattern, expected] : cases) {
+    const Regex re(pattern);
+    ASSERT_TRUE(re.ok()) << pattern << ": " << re.error();
+    EXPECT_EQ(ours(re, "aX Xa X"), expected) << pattern;
+  }
 }
 
 }  // namespace
