@@ -56,18 +56,43 @@ constexpr std::uint8_t kVerhoeffMultiplication[10][10] = {
     {9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
 };
 
+// The table above is the group's law: rotations 0-4 add mod 5, reflections
+// 5-9 compose with rotations as in D5.
+static_assert([] {
+  for (int j = 0; j < 10; ++j) {
+    for (int k = 0; k < 10; ++k) {
+      const int expected = j < 5 ? (k < 5 ? (j + k) % 5 : 5 + (j + k) % 5)
+                                 : (k < 5 ? 5 + (j - k + 5) % 5 : (j - k + 5) % 5);
+      if (kVerhoeffMultiplication[j][k] != expected) return false;
+    }
+  }
+  return true;
+}());
+
 // ...and the permutation applied to a digit at position i (mod 8) from the
-// right.
-constexpr std::uint8_t kVerhoeffPermutation[8][10] = {
-    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
-    {1, 5, 7, 6, 2, 8, 3, 0, 9, 4},
-    {5, 8, 0, 3, 7, 9, 6, 1, 4, 2},
-    {8, 9, 1, 6, 0, 4, 3, 5, 2, 7},
-    {9, 4, 5, 3, 1, 2, 7, 6, 8, 0},
-    {4, 2, 8, 6, 5, 7, 3, 9, 0, 1},
-    {2, 7, 9, 3, 8, 0, 6, 4, 1, 5},
-    {7, 0, 4, 6, 9, 1, 3, 2, 5, 8},
-};
+// right: the i-th power of the scheme's one published permutation, derived
+// rather than typed so that no row can be mistyped.
+constexpr std::array<std::uint8_t, 10> kVerhoeffFirstPermutation = {1, 5, 7, 6, 2, 8, 3, 0, 9, 4};
+
+constexpr std::array<std::array<std::uint8_t, 10>, 8> verhoeff_permutations() {
+  std::array<std::array<std::uint8_t, 10>, 8> rows{};
+  for (std::uint8_t digit = 0; digit < 10; ++digit) rows[0][digit] = digit;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    for (std::size_t digit = 0; digit < 10; ++digit) {
+      rows[i][digit] = kVerhoeffFirstPermutation[rows[i - 1][digit]];
+    }
+  }
+  return rows;
+}
+constexpr auto kVerhoeffPermutation = verhoeff_permutations();
+
+// The permutation has order 8, which is why positions repeat mod 8.
+static_assert([] {
+  for (std::uint8_t digit = 0; digit < 10; ++digit) {
+    if (kVerhoeffFirstPermutation[kVerhoeffPermutation[7][digit]] != digit) return false;
+  }
+  return true;
+}());
 
 // ------------------------------------------------------------ Helpers
 

@@ -24,8 +24,9 @@ constexpr int kMaxRepeat = 1000;
 
 // Flags in effect at a point of the pattern.
 struct Flags {
-  bool fold = false;     // i
-  bool dot_all = false;  // s
+  bool fold = false;       // i
+  bool dot_all = false;    // s
+  bool swap_greed = false;  // U: a bare repetition is lazy, one with "?" greedy
 };
 
 enum class Kind {
@@ -178,7 +179,7 @@ class Parser {
     while (!at_end() && peek() != '|' && peek() != ')') {
       NodePtr atom = parse_atom(flags, depth);
       if (!atom) return nullptr;
-      atom = parse_repetitions(std::move(atom));
+      atom = parse_repetitions(std::move(atom), flags);
       if (!atom) return nullptr;
       items.push_back(std::move(atom));
     }
@@ -186,7 +187,7 @@ class Parser {
     return make_concat(std::move(items));
   }
 
-  NodePtr parse_repetitions(NodePtr atom) {
+  NodePtr parse_repetitions(NodePtr atom, const Flags& flags) {
     while (!at_end()) {
       int min, max;
       char c = peek();
@@ -209,8 +210,10 @@ class Parser {
       NodePtr repeat = make(Kind::kRepeat);
       repeat->min = min;
       repeat->max = max;
+      // Greediness is settled here, so the printed pattern never carries U.
+      repeat->greedy = !flags.swap_greed;
       if (!at_end() && peek() == '?') {
-        repeat->greedy = false;
+        repeat->greedy = !repeat->greedy;
         ++pos_;
       }
       repeat->children.push_back(std::move(atom));
@@ -343,7 +346,9 @@ class Parser {
               updated.dot_all = on;
               break;
             case 'm':
+              break;
             case 'U':
+              updated.swap_greed = on;
               break;
             case 'u':
               if (!on) return fail("Unicode-unaware mode (?-u) is not supported");
@@ -355,10 +360,11 @@ class Parser {
           ++pos_;
         }
         if (at_end()) return fail("unclosed group");
-        // RE2 knows no 'u' flag; Unicode mode is always on there.
+        // RE2 knows no 'u' flag; Unicode mode is always on there. 'U' has
+        // been folded into each repetition's greediness.
         std::string printable;
         for (char f : flag_text) {
-          if (f != 'u') printable.push_back(f);
+          if (f != 'u' && f != 'U') printable.push_back(f);
         }
         if (!printable.empty() && printable.back() == '-') printable.pop_back();
         if (peek() == ')') {
@@ -752,16 +758,53 @@ void append_set(const icu::UnicodeSet& set, bool negated, std::string* out) {
   out->push_back(']');
 }
 
-void print(const Node& node, std::string* out) {
+// The packaged RE2 holds a class of exactly one ASCII letter and its other
+// case as a case-folded literal, and when it merges the alternatives of an
+// alternation into one class it can lose that literal's other case
+// ("x|[xX]" and "x|(?i:x)" do not match "X"). Inside an alternation such a
+// class therefore gets one more member that valid UTF-8 text never holds (a
+// lone surrogate), which keeps it a class.
+constexpr UChar32 kNeverInText = 0xD800;
+
+// Whether `set` is exactly an ASCII letter in both cases.
+bool ascii_case_pair(const icu::UnicodeSet& set) {
+  if (set.size() != 2) return false;
+  const UChar32 upper = set.charAt(0);
+  return upper >= 'A' && upper <= 'Z' && set.contains(upper + ('a' - 'A'));
+}
+
+// `set` as RE2 sees it under the node's flags: closed over case when folded.
+icu::UnicodeSet as_folded(icu::UnicodeSet set, const Flags& flags) {
+  if (flags.fold) {
+    set.closeOver(USET_CASE_INSENSITIVE);
+    set.removeAllStrings();
+  }
+  return set;
+}
+
+void print(const Node& node, std::string* out, bool in_alternation = false) {
   switch (node.kind) {
     case Kind::kEmpty:
       out->append("(?:)");
       break;
-    case Kind::kLiteral:
-      append_code_point(node.literal, out);
+    case Kind::kLiteral: {
+      icu::UnicodeSet padded(node.literal, node.literal);
+      if (in_alternation && ascii_case_pair(as_folded(padded, node.flags))) {
+        padded.add(kNeverInText);
+        append_set(padded, false, out);
+      } else {
+        append_code_point(node.literal, out);
+      }
       break;
+    }
     case Kind::kClass:
-      append_set(node.set, node.negated, out);
+      if (in_alternation && !node.negated && ascii_case_pair(as_folded(node.set, node.flags))) {
+        icu::UnicodeSet padded = node.set;
+        padded.add(kNeverInText);
+        append_set(padded, false, out);
+      } else {
+        append_set(node.set, node.negated, out);
+      }
       break;
     case Kind::kDot:
       out->push_back('.');
@@ -778,23 +821,23 @@ void print(const Node& node, std::string* out) {
       break;
     case Kind::kGroup:
       out->append(node.text.empty() ? "(?:" : "(?" + node.text + ":");
-      print(*node.children[0], out);
+      print(*node.children[0], out, in_alternation);
       out->push_back(')');
       break;
     case Kind::kConcat:
-      for (const auto& child : node.children) print(*child, out);
+      for (const auto& child : node.children) print(*child, out, in_alternation);
       break;
     case Kind::kAlternate:
       out->append("(?:");
       for (size_t i = 0; i < node.children.size(); ++i) {
         if (i > 0) out->push_back('|');
-        print(*node.children[i], out);
+        print(*node.children[i], out, true);
       }
       out->push_back(')');
       break;
     case Kind::kRepeat: {
       out->append("(?:");
-      print(*node.children[0], out);
+      print(*node.children[0], out, in_alternation);
       out->push_back(')');
       if (node.min == 0 && node.max == kUnbounded) {
         out->push_back('*');
@@ -844,11 +887,7 @@ icu::UnicodeSet effective_set(const Node& node) {
     if (!node.flags.dot_all) set.remove(U'\n');
     return set;
   }
-  set = node.set;
-  if (node.flags.fold) {
-    set.closeOver(USET_CASE_INSENSITIVE);
-    set.removeAllStrings();
-  }
+  set = as_folded(node.set, node.flags);
   if (node.negated) set.complement();
   return set;
 }

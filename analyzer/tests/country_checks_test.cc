@@ -11,6 +11,11 @@ namespace {
 
 using enum CheckOutcome;
 
+// The valid vectors are published examples or were confirmed by an
+// independent implementation (python-stdnum) wherever its rule and ours
+// coincide; the rest follow from the rules. The Python oracle test repeats
+// the comparison on random numbers.
+
 // One check function with its table of (text, expected outcome) cases.
 struct CheckTable {
   const char* name;
@@ -299,7 +304,12 @@ TEST(WeightedDigitChecksTest, SecondHalf) {
        {
            {"2341 2345 6783", kValid},
            {"234123456783", kValid},
-           {"999999999999", kValid},
+           {"999999999999", kValid},  // palindromes are not refused
+           // Both turn on the fifth digit from the right, whose permutation
+           // row was once mistyped: the first was refused, the second passed.
+           {"7109 9366 6748", kValid},
+           {"9605 9028 4677", kValid},
+           {"6207 5566 7822", kInvalid},
            {"2341 2345 6784", kInvalid},
            {"2341 2345 6738", kInvalid},
            // Verhoeff result 0, but the first digit is 0 or 1.

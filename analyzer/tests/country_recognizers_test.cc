@@ -79,6 +79,14 @@ TEST(CountryRecognizersTest, RegistryOrderSettlesTiesOnBareDigits) {
   for (const Case& c : cases) EXPECT_EQ(analyze(c.text), c.expected) << c.text;
 }
 
+TEST(CountryRecognizersTest, AadhaarCheckDecidesBetweenAadhaarAndMyNumber) {
+  // Twelve grouped digits are both candidates; only a number that passes
+  // the Verhoeff check (as an independent implementation computes it) is
+  // an Aadhaar number. These two turn on a once-mistyped table row.
+  EXPECT_EQ(analyze("Ref 7109 9366 6748."), (Results{{"IN_AADHAAR", "7109 9366 6748", 1.0}}));
+  EXPECT_EQ(analyze("Ref 6207 5566 7822."), (Results{{"JP_MYNUMBER", "6207 5566 7822", 0.1}}));
+}
+
 TEST(CountryRecognizersTest, ContextCanCreateATie) {
   // "passport" lifts the US passport row from 0.05 to the floor 0.4, level
   // with the unchecked SSN: the earlier row keeps the span.

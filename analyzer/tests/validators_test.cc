@@ -10,6 +10,12 @@ namespace {
 
 using enum CheckOutcome;
 
+// The valid vectors are published examples (payment-card test numbers, the
+// standard IBAN examples, the NHS and IMEI examples of their schemes, the
+// first Bitcoin addresses, the classic VIN check-digit example) or were
+// confirmed by an independent implementation (python-stdnum's Base58 decoder
+// with hashlib's SHA-256); the rest follow from the rules.
+
 struct Case {
   std::string text;
   CheckOutcome expected;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace maradune::anonymizer {
 namespace {
@@ -71,42 +72,55 @@ Result<void> check_aes_key_length(std::string_view key) {
                         " bytes (expected 16, 24 or 32)");
 }
 
-Result<std::string> aes_cbc_encrypt(std::string_view key, std::string_view iv,
-                                    std::string_view plaintext, std::size_t piece) {
+namespace {
+
+// Runs `input` through AES-CBC in one direction, with PKCS#7 padding added
+// by the library when `pad` (encryption only); without it, `input` must be
+// whole blocks.
+Result<std::string> run_cbc(std::string_view key, std::string_view iv, std::string_view input,
+                            bool encrypting, bool pad, std::size_t piece) {
   Result<void> key_ok = check_aes_key_length(key);
   if (!key_ok.ok()) return key_ok.error();
+  if (!pad && input.size() % kAesBlockSize != 0) return unpad_error();
   if (iv.size() != kAesBlockSize) return cipher_failure();
   CipherContext ctx(EVP_CIPHER_CTX_new());
   if (ctx == nullptr ||
-      EVP_EncryptInit_ex(ctx.get(), cipher_for_key(key), nullptr, bytes_of(key), bytes_of(iv)) != 1) {
+      EVP_CipherInit_ex(ctx.get(), cipher_for_key(key), nullptr, bytes_of(key), bytes_of(iv),
+                        encrypting ? 1 : 0) != 1) {
     return cipher_failure();
   }
-  std::string out(plaintext.size() + kAesBlockSize, '\0');
+  EVP_CIPHER_CTX_set_padding(ctx.get(), pad ? 1 : 0);
+  std::string out(input.size() + kAesBlockSize, '\0');
   std::size_t written = 0;
-  if (!run_cipher(ctx.get(), true, plaintext, piece, out, written)) return cipher_failure();
+  if (!run_cipher(ctx.get(), encrypting, input, piece, out, written)) return cipher_failure();
   out.resize(written);
   return out;
 }
 
+}  // namespace
+
+Result<std::string> aes_cbc_encrypt_blocks(std::string_view key, std::string_view iv,
+                                           std::string_view blocks, std::size_t piece) {
+  return run_cbc(key, iv, blocks, true, false, piece);
+}
+
+Result<std::string> aes_cbc_decrypt_blocks(std::string_view key, std::string_view iv,
+                                           std::string_view blocks, std::size_t piece) {
+  return run_cbc(key, iv, blocks, false, false, piece);
+}
+
+Result<std::string> aes_cbc_encrypt(std::string_view key, std::string_view iv,
+                                    std::string_view plaintext, std::size_t piece) {
+  return run_cbc(key, iv, plaintext, true, true, piece);
+}
+
 Result<std::string> aes_cbc_decrypt(std::string_view key, std::string_view iv,
                                     std::string_view ciphertext, std::size_t piece) {
-  Result<void> key_ok = check_aes_key_length(key);
-  if (!key_ok.ok()) return key_ok.error();
-  if (ciphertext.empty() || ciphertext.size() % kAesBlockSize != 0) return unpad_error();
-  if (iv.size() != kAesBlockSize) return cipher_failure();
-  CipherContext ctx(EVP_CIPHER_CTX_new());
-  if (ctx == nullptr ||
-      EVP_DecryptInit_ex(ctx.get(), cipher_for_key(key), nullptr, bytes_of(key), bytes_of(iv)) != 1) {
-    return cipher_failure();
-  }
   // The padding is checked here rather than by the library, so that the
   // message is fixed and no library error text leaks into it.
-  EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
-  std::string out(ciphertext.size() + kAesBlockSize, '\0');
-  std::size_t written = 0;
-  if (!run_cipher(ctx.get(), false, ciphertext, piece, out, written)) return cipher_failure();
-  out.resize(written);
-
+  Result<std::string> blocks = aes_cbc_decrypt_blocks(key, iv, ciphertext, piece);
+  if (!blocks.ok()) return blocks.error();
+  std::string out = std::move(blocks).value();
   if (out.empty()) return unpad_error();
   const auto pad = static_cast<unsigned char>(out.back());
   if (pad == 0 || pad > kAesBlockSize || pad > out.size()) return unpad_error();

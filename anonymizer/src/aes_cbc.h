@@ -31,6 +31,17 @@ Result<std::string> aes_cbc_encrypt(std::string_view key, std::string_view iv,
 Result<std::string> aes_cbc_decrypt(std::string_view key, std::string_view iv,
                                     std::string_view ciphertext, std::size_t piece = kAesMaxPiece);
 
+// AES-CBC over whole blocks, without padding: the chaining that the two
+// functions above wrap. `blocks` must be a multiple of 16 bytes long (else
+// "AES decrypt/unpad failed: Unpad Error"); the answer has its length.
+// Fails with the key-length message as above.
+Result<std::string> aes_cbc_encrypt_blocks(std::string_view key, std::string_view iv,
+                                           std::string_view blocks,
+                                           std::size_t piece = kAesMaxPiece);
+Result<std::string> aes_cbc_decrypt_blocks(std::string_view key, std::string_view iv,
+                                           std::string_view blocks,
+                                           std::size_t piece = kAesMaxPiece);
+
 // "invalid AES key length: N bytes (expected 16, 24 or 32)" unless `key`
 // has one of those byte lengths.
 Result<void> check_aes_key_length(std::string_view key);

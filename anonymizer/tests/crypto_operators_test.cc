@@ -3,6 +3,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "aes_cbc.h"
 #include "base64.h"
@@ -98,6 +99,98 @@ TEST(EncryptOperatorTest, VectorLeadsTheOutput) {
   counting_bytes(expected_iv, 16);
   EXPECT_EQ(std::memcmp(bytes.data(), expected_iv, 16), 0);
   EXPECT_EQ(decrypt_text(r.value(), key_params(kKey16)), "secret");
+}
+
+// The bytes that `hex` spells (two digits a byte).
+std::string from_hex(std::string_view hex) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    out.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+  }
+  return out;
+}
+
+std::string xor_of(std::string a, std::string_view b) {
+  for (std::size_t i = 0; i < a.size(); ++i) a[i] = static_cast<char>(a[i] ^ b[i]);
+  return a;
+}
+
+// The known-answer vectors of NIST SP 800-38A, F.2.1 to F.2.6 (CBC-AES128,
+// -AES192, -AES256, each encrypted and decrypted), with the block that
+// PKCS#7 padding adds to their 64-byte plaintext and the whole "encrypt"
+// output for it, both as `openssl enc` writes them.
+const std::string kNistIv = from_hex("000102030405060708090a0b0c0d0e0f");
+const std::string kNistPlaintext = from_hex(
+    "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
+    "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
+
+struct NistVector {
+  const char* key;
+  const char* ciphertext;
+  const char* padding_block;
+  const char* encrypted;
+};
+
+const NistVector kNistVectors[] = {
+    {"2b7e151628aed2a6abf7158809cf4f3c",
+     "7649abac8119b246cee98e9b12e9197d5086cb9b507219ee95db113a917678b2"
+     "73bed6b8e3c1743b7116e69e222295163ff1caa1681fac09120eca307586e1a7",
+     "8cb82807230e1321d3fae00d18cc2012",
+     "AAECAwQFBgcICQoLDA0OD3ZJq6yBGbJGzumOmxLpGX1QhsubUHIZ7pXbETqRdniyc77WuOPBdDtxFuaeIiKVFj/"
+     "xyqFoH6wJEg7KMHWG4aeMuCgHIw4TIdP64A0YzCAS"},
+    {"8e73b0f7da0e6452c810f32b809079e562f8ead2522c6b7b",
+     "4f021db243bc633d7178183a9fa071e8b4d9ada9ad7dedf4e5e738763f69145a"
+     "571b242012fb7ae07fa9baac3df102e008b0e27988598881d920a9e64f5615cd",
+     "612ccd79224b350935d45dd6a98f8176",
+     "AAECAwQFBgcICQoLDA0OD08CHbJDvGM9cXgYOp+gcei02a2prX3t9OXnOHY/aRRaVxskIBL7euB/"
+     "qbqsPfEC4Aiw4nmIWYiB2SCp5k9WFc1hLM15Iks1CTXUXdapj4F2"},
+    {"603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4",
+     "f58c4c04d6e5f1ba779eabfb5f7bfbd69cfc4e967edb808d679f777bc6702c7d"
+     "39f23369a9d9bacfa530e26304231461b2eb05e2c39be9fcda6c19078c6a9d1b",
+     "3f461796d6b0d6b2e0c2a72b4d80e644",
+     "AAECAwQFBgcICQoLDA0OD/WMTATW5fG6d56r+197+9ac/E6WftuAjWefd3vGcCx9OfIzaanZus+"
+     "lMOJjBCMUYbLrBeLDm+n82mwZB4xqnRs/RheW1rDWsuDCpytNgOZE"},
+};
+
+bool nist_iv_source(unsigned char* out, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(i);
+  return true;
+}
+
+TEST(AesCbcTest, NistKnownAnswers) {
+  for (const NistVector& v : kNistVectors) {
+    SCOPED_TRACE(v.key);
+    const std::string key = from_hex(v.key);
+    const std::string ciphertext = from_hex(v.ciphertext);
+    EXPECT_EQ(aes_cbc_encrypt_blocks(key, kNistIv, kNistPlaintext).value(), ciphertext);
+    EXPECT_EQ(aes_cbc_encrypt_blocks(key, kNistIv, kNistPlaintext, 16).value(), ciphertext);
+    EXPECT_EQ(aes_cbc_decrypt_blocks(key, kNistIv, ciphertext).value(), kNistPlaintext);
+    EXPECT_EQ(aes_cbc_decrypt_blocks(key, kNistIv, ciphertext, 32).value(), kNistPlaintext);
+    // With padding: the same blocks, then one whole block of 16s.
+    const std::string padded = ciphertext + from_hex(v.padding_block);
+    EXPECT_EQ(aes_cbc_encrypt(key, kNistIv, kNistPlaintext).value(), padded);
+    EXPECT_EQ(aes_cbc_decrypt(key, kNistIv, padded).value(), kNistPlaintext);
+  }
+}
+
+TEST(EncryptOperatorTest, NistKnownAnswersThroughTheOperators) {
+  for (const NistVector& v : kNistVectors) {
+    SCOPED_TRACE(v.key);
+    const ParamMap params = key_params(from_hex(v.key));
+    Result<std::string> encrypted = apply_encrypt_with(kNistPlaintext, params, nist_iv_source);
+    ASSERT_TRUE(encrypted.ok()) << encrypted.error().message();
+    EXPECT_EQ(encrypted.value(), v.encrypted);
+    // The plaintext is not UTF-8 (its second byte is 0xc1): the operator
+    // decrypts it and then refuses it, exactly there.
+    EXPECT_EQ(decrypt_text(v.encrypted, params),
+              "error: invalid utf-8 sequence of 1 bytes from index 1");
+    // The first cipher block decrypts to P1 xor IV, so under the vector
+    // IV xor P1 xor B it decrypts to any block B: here a text and its padding.
+    const std::string block = std::string("Jane Doe") + std::string(8, '\x08');
+    const std::string iv = xor_of(xor_of(kNistIv, kNistPlaintext.substr(0, 16)), block);
+    const std::string text = base64_encode(iv + from_hex(v.ciphertext).substr(0, 16));
+    EXPECT_EQ(decrypt_text(text, params), "Jane Doe");
+  }
 }
 
 TEST(AesCbcTest, PiecewiseProcessingGivesTheSameResult) {

@@ -10,24 +10,29 @@
 
 namespace maradune::anonymizer {
 
-// A built-in operator by name, of either kind, as the engine holds it.
-inline const AnonymizeOperator& builtin(std::string_view name) {
+// A built-in operator by name, of either kind, as the engine holds it;
+// null, with a test failure recorded, when the engine has none.
+inline const AnonymizeOperator* builtin(std::string_view name) {
   static const AnonymizingEngine* const engine = new AnonymizingEngine();
   const AnonymizeOperator* op = engine->registry().find_anonymize_operator(name);
   if (op == nullptr) op = engine->registry().find_restore_operator(name);
-  EXPECT_NE(op, nullptr) << name;
-  return *op;
+  if (op == nullptr) ADD_FAILURE() << "no built-in operator \"" << name << "\"";
+  return op;
 }
 
 // apply()'s text, or "error: " + its message.
 inline std::string apply_text(std::string_view name, std::string_view text, const ParamMap& params) {
-  Result<std::string> r = builtin(name).apply(text, params);
+  const AnonymizeOperator* op = builtin(name);
+  if (op == nullptr) return "error: no such operator";
+  Result<std::string> r = op->apply(text, params);
   return r.ok() ? r.value() : "error: " + r.error().message();
 }
 
 // "ok", or check_params()'s message.
 inline std::string check_text(std::string_view name, const ParamMap& params) {
-  Result<void> r = builtin(name).check_params(params);
+  const AnonymizeOperator* op = builtin(name);
+  if (op == nullptr) return "no such operator";
+  Result<void> r = op->check_params(params);
   return r.ok() ? "ok" : r.error().message();
 }
 
