@@ -6,11 +6,9 @@
 // resolved into each repetition, and its matches are iterated the way
 // Regex::find_all iterates (no empty match where the previous one ended).
 
-#include <dlfcn.h>
 #include <unicode/uregex.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
-#include <unicode/uvernum.h>
 
 #include <gtest/gtest.h>
 
@@ -32,32 +30,10 @@ Spans ours(const Regex& re, const std::string& text) {
   return out;
 }
 
-// ICU's C regex API, looked up at run time: the test binary links only
-// ICU's common library, while the regex engine lives in its i18n library.
-#define MARADUNE_STRINGIFY_NAME(name) #name
-#define MARADUNE_ICU_NAME(name) MARADUNE_STRINGIFY_NAME(name)
-
+// ICU's C regex API over UTF-8 text, iterated the way Regex::find_all
+// iterates.
 class IcuRegexApi {
  public:
-  IcuRegexApi() {
-    const std::string library = "libicui18n.so." + std::to_string(U_ICU_VERSION_MAJOR_NUM);
-    handle_ = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) return;
-    load(open_, MARADUNE_ICU_NAME(uregex_open));
-    load(close_, MARADUNE_ICU_NAME(uregex_close));
-    load(set_text_, MARADUNE_ICU_NAME(uregex_setUText));
-    load(find_, MARADUNE_ICU_NAME(uregex_find64));
-    load(start_, MARADUNE_ICU_NAME(uregex_start64));
-    load(end_, MARADUNE_ICU_NAME(uregex_end64));
-  }
-  ~IcuRegexApi() {
-    if (handle_ != nullptr) dlclose(handle_);
-  }
-
-  bool ok() const {
-    return open_ && close_ && set_text_ && find_ && start_ && end_;
-  }
-
   // `pattern` (UTF-8) compiled, or null with `error` set when ICU refuses
   // it. Release with close().
   URegularExpression* compile(const std::string& pattern, std::string* error) const {
@@ -65,25 +41,25 @@ class IcuRegexApi {
     const icu::UnicodeString utf16 = icu::UnicodeString::fromUTF8("(?:" + pattern + ")");
     UParseError parse_error;
     UErrorCode status = U_ZERO_ERROR;
-    URegularExpression* re = open_(utf16.getBuffer(), utf16.length(), 0, &parse_error, &status);
+    URegularExpression* re = uregex_open(utf16.getBuffer(), utf16.length(), 0, &parse_error, &status);
     if (U_FAILURE(status)) *error = u_errorName(status);
     return U_SUCCESS(status) ? re : nullptr;
   }
 
-  void close(URegularExpression* re) const { close_(re); }
+  void close(URegularExpression* re) const { uregex_close(re); }
 
   // The matches of `re` in the UTF-8 `text`, byte offsets, iterated as
   // Regex::find_all does; false when ICU fails.
   bool find_all(URegularExpression* re, const std::string& text, Spans* out) const {
     UErrorCode status = U_ZERO_ERROR;
     UText* input = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-    set_text_(re, input, &status);
+    uregex_setUText(re, input, &status);
     const auto size = static_cast<int64_t>(text.size());
     int64_t from = 0;
     int64_t last_end = -1;
-    while (U_SUCCESS(status) && from <= size && find_(re, from, &status)) {
-      const int64_t start = start_(re, 0, &status);
-      const int64_t end = end_(re, 0, &status);
+    while (U_SUCCESS(status) && from <= size && uregex_find64(re, from, &status)) {
+      const int64_t start = uregex_start64(re, 0, &status);
+      const int64_t end = uregex_end64(re, 0, &status);
       if (start == end && start == last_end) {
         if (start == size) break;
         from = next_char(text, start);
@@ -98,11 +74,6 @@ class IcuRegexApi {
   }
 
  private:
-  template <typename F>
-  void load(F*& fn, const char* name) {
-    fn = reinterpret_cast<F*>(dlsym(handle_, name));
-  }
-
   static int64_t next_char(const std::string& text, int64_t i) {
     ++i;
     while (i < static_cast<int64_t>(text.size()) && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
@@ -110,14 +81,6 @@ class IcuRegexApi {
     }
     return i;
   }
-
-  void* handle_ = nullptr;
-  decltype(uregex_open)* open_ = nullptr;
-  decltype(uregex_close)* close_ = nullptr;
-  decltype(uregex_setUText)* set_text_ = nullptr;
-  decltype(uregex_find64)* find_ = nullptr;
-  decltype(uregex_start64)* start_ = nullptr;
-  decltype(uregex_end64)* end_ = nullptr;
 };
 
 // The same class in both syntaxes: ours, and ICU's set expression.
@@ -314,7 +277,6 @@ std::string random_text(std::mt19937& rng) {
 
 TEST(RegexDifferentialTest, AgreesWithIcuOnRandomPatternsAndTexts) {
   const IcuRegexApi icu;
-  ASSERT_TRUE(icu.ok()) << "ICU's regex engine could not be loaded: " << dlerror();
   std::mt19937 rng(20261212);
   PatternGenerator generate(rng);
   int compared = 0, refused = 0, failures = 0;
