@@ -1,0 +1,503 @@
+#include "phone_region_filter.h"
+
+#include <phonenumbers/phonemetadata.pb.h>
+#include <phonenumbers/phonenumberutil.h>
+#include <re2/re2.h>
+#include <re2/set.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+// The library keeps its compiled-in metadata behind these two functions,
+// which its installed headers do not declare.
+namespace i18n::phonenumbers {
+int metadata_size();
+const void* metadata_get();
+}  // namespace i18n::phonenumbers
+
+namespace maradune::analyzer {
+namespace {
+
+using i18n::phonenumbers::NumberFormat;
+using i18n::phonenumbers::PhoneMetadata;
+using i18n::phonenumbers::PhoneMetadataCollection;
+using i18n::phonenumbers::PhoneNumberDesc;
+using i18n::phonenumbers::PhoneNumberUtil;
+
+// The lengths of the digit runs of a written number, one byte each.
+using Grouping = std::string;
+
+constexpr std::size_t kRegionCount = kPhoneRegions.size();
+
+// Calling codes have one to three digits.
+constexpr int kCallingCodeLimit = 1000;
+
+// Stands for a pattern the filter cannot read: it lets every digit string
+// through, so reading less only makes the filter let more through.
+constexpr std::string_view kAnyDigits = "\\d*";
+// Matches no string of digits.
+constexpr std::string_view kNoDigits = "a";
+
+// Whether `pattern` uses only syntax that means the same to the library's
+// regular-expression engine and to RE2 over ASCII digits: digits, "\d",
+// classes, groups, alternation and counted or optional repetition.
+bool plain_syntax(std::string_view pattern) {
+  constexpr std::string_view kOperators = "[]-()?:|*+{},";
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == '\\') {
+      if (i + 1 == pattern.size() || pattern[i + 1] != 'd') return false;
+      ++i;
+    } else if ((c < '0' || c > '9') && kOperators.find(c) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string group(std::string_view pattern) { return "(?:" + std::string(pattern) + ")"; }
+
+// `pattern` as a group, or any digits where the filter cannot read it.
+std::string readable(std::string_view pattern) {
+  return group(plain_syntax(pattern) ? pattern : kAnyDigits);
+}
+
+// The national prefix that parsing with `metadata` may strip, if any.
+std::string optional_national_prefix(const PhoneMetadata* metadata) {
+  if (metadata == nullptr || metadata->national_prefix_for_parsing().empty()) return "";
+  return readable(metadata->national_prefix_for_parsing()) + "?";
+}
+
+bool has_transform(const PhoneMetadata* metadata) {
+  return metadata != nullptr && !metadata->national_prefix_transform_rule().empty();
+}
+
+RE2::Options filter_options() {
+  RE2::Options options;
+  options.set_log_errors(false);
+  options.set_max_mem(int64_t{64} << 20);
+  return options;
+}
+
+std::unique_ptr<RE2> compile(std::string_view pattern) {
+  auto re = std::make_unique<RE2>(std::string(pattern), filter_options());
+  if (!re->ok()) return nullptr;
+  return re;
+}
+
+// Whether `re`, matched at `pos` of `digits` as the parser matches a
+// national prefix, captures any digit: only then does the parser rewrite
+// the number by the region's transform rule instead of stripping a prefix.
+bool captures_a_digit(const RE2& re, std::string_view digits, std::size_t pos) {
+  const int groups = re.NumberOfCapturingGroups();
+  if (groups <= 0) return false;
+  std::vector<re2::StringPiece> parts(static_cast<std::size_t>(groups) + 1);
+  if (!re.Match(digits, pos, digits.size(), RE2::ANCHOR_START, parts.data(), groups + 1)) {
+    return false;
+  }
+  for (int k = 1; k <= groups; ++k) {
+    if (!parts[static_cast<std::size_t>(k)].empty()) return true;
+  }
+  return false;
+}
+
+// The lengths that each group of a format pattern such as
+// "(\d{3})(\d{3,4})" may take; nullopt for any other kind of pattern.
+std::optional<std::vector<std::pair<int, int>>> group_lengths(std::string_view pattern) {
+  std::size_t i = 0;
+  auto number = [&](int* value) {
+    if (i >= pattern.size() || pattern[i] < '0' || pattern[i] > '9') return false;
+    *value = 0;
+    while (i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9') {
+      *value = *value * 10 + (pattern[i++] - '0');
+      if (*value > 255) return false;
+    }
+    return true;
+  };
+  std::vector<std::pair<int, int>> groups;
+  while (i < pattern.size()) {
+    if (pattern.substr(i, 3) != "(\\d") return std::nullopt;
+    i += 3;
+    int low = 1;
+    int high = 1;
+    if (i < pattern.size() && pattern[i] == '{') {
+      ++i;
+      if (!number(&low)) return std::nullopt;
+      high = low;
+      if (i < pattern.size() && pattern[i] == ',') {
+        ++i;
+        if (!number(&high)) return std::nullopt;
+      }
+      if (i >= pattern.size() || pattern[i] != '}' || high < low) return std::nullopt;
+      ++i;
+    }
+    if (i >= pattern.size() || pattern[i] != ')') return std::nullopt;
+    ++i;
+    groups.emplace_back(low, high);
+  }
+  return groups;
+}
+
+bool is_group_reference(std::string_view format, std::size_t i) {
+  return format[i] == '$' && i + 1 < format.size() && format[i + 1] >= '0' && format[i + 1] <= '9';
+}
+
+// The format with its national prefix rule in place of its first group
+// reference ("$1" in the rule standing for that reference), as the library
+// writes a national format.
+std::string with_national_prefix(std::string_view format, std::string_view rule) {
+  std::size_t at = 0;
+  while (at < format.size() && !is_group_reference(format, at)) ++at;
+  if (at == format.size()) return std::string(format);
+  std::string expanded;
+  for (std::size_t i = 0; i < rule.size(); ++i) {
+    if (rule.substr(i, 2) == "$1") {
+      expanded += format.substr(at, 2);
+      ++i;
+    } else {
+      expanded += rule[i];
+    }
+  }
+  return std::string(format.substr(0, at)) + expanded + std::string(format.substr(at + 2));
+}
+
+// Adds to `out` every grouping that `format` gives a number whose pattern
+// groups have `lengths`. False when the format refers to a group the
+// pattern lacks, or would give too many groupings to list.
+bool add_groupings(std::string_view format, const std::vector<std::pair<int, int>>& lengths,
+                   std::set<Grouping>* out) {
+  constexpr std::size_t kMostGroupings = 4096;
+  struct Partial {
+    Grouping runs;
+    int run = 0;
+  };
+  std::vector<Partial> partials(1);
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (is_group_reference(format, i)) {
+      const std::size_t group = static_cast<std::size_t>(format[++i] - '0');
+      if (group == 0 || group > lengths.size()) return false;
+      const auto [low, high] = lengths[group - 1];
+      std::vector<Partial> longer;
+      for (const Partial& partial : partials) {
+        for (int length = low; length <= high; ++length) {
+          longer.push_back({partial.runs, partial.run + length});
+        }
+      }
+      if (longer.size() > kMostGroupings) return false;
+      partials = std::move(longer);
+    } else if (format[i] >= '0' && format[i] <= '9') {
+      for (Partial& partial : partials) ++partial.run;
+    } else {
+      for (Partial& partial : partials) {
+        if (partial.run != 0) partial.runs.push_back(static_cast<char>(partial.run));
+        partial.run = 0;
+      }
+    }
+  }
+  for (Partial& partial : partials) {
+    if (partial.run > 255) return false;
+    if (partial.run != 0) partial.runs.push_back(static_cast<char>(partial.run));
+    out->insert(std::move(partial.runs));
+  }
+  return true;
+}
+
+// The groupings of the national formats of numbers of one calling code.
+struct CodeGroupings {
+  bool any = false;  // some format the filter cannot read
+  std::set<Grouping> groupings;
+};
+
+// Every grouping the national formats of `metadata` can give, whichever
+// format the library picks for a number. A number no format fits is written
+// as one run of digits, which a candidate of one run matches anyway.
+void add_groupings(const PhoneMetadata& metadata, CodeGroupings* out) {
+  for (const NumberFormat& format : metadata.number_format()) {
+    const auto lengths = group_lengths(format.pattern());
+    const std::string& rule = format.national_prefix_formatting_rule();
+    if (!lengths || !add_groupings(format.format(), *lengths, &out->groupings) ||
+        (!rule.empty() &&
+         !add_groupings(with_national_prefix(format.format(), rule), *lengths, &out->groupings))) {
+      out->any = true;
+    }
+  }
+}
+
+}  // namespace
+
+struct PhoneRegionFilter::Rules {
+  // What the filter knows of one region of kPhoneRegions.
+  struct Region {
+    bool unknown = true;                     // let through whatever the digits
+    std::string calling_code;                // in decimal
+    std::unique_ptr<RE2> international_prefix;
+    // National prefixes whose parse may rewrite the number by a transform
+    // rule: the region's own, and that of the region its calling code
+    // names first (the parser strips with both after a calling code).
+    std::unique_ptr<RE2> own_transform;
+    std::unique_ptr<RE2> main_transform;
+    std::unique_ptr<RE2> own_prefix;         // set when main_transform is
+  };
+
+  std::array<Region, kRegionCount> regions;
+  // Pattern i: the digits of a candidate that parsing for region i may turn
+  // into a valid national number without an international prefix. Pattern
+  // kRegionCount + i: digits that begin with region i's international
+  // prefix. Null when the metadata could not be read: every region passes.
+  std::unique_ptr<RE2::Set> digit_forms;
+  // What may follow an international prefix and still be a valid number:
+  // a calling code, an optional national prefix and a valid national number.
+  // Null: anything may.
+  std::unique_ptr<RE2> after_international_prefix;
+
+  // For each grouping a national format can have, the regions whose
+  // calling code formats some number so; and the regions whose formats
+  // cannot be read, which may give any grouping.
+  std::unordered_map<Grouping, PhoneRegionSet> grouped_regions;
+  PhoneRegionSet any_grouping;
+  // The groupings of every calling code's national formats.
+  std::unordered_set<Grouping> every_grouping;
+  bool every_grouping_unknown = false;
+};
+
+namespace {
+
+std::unique_ptr<PhoneRegionFilter::Rules> build_rules();
+
+}  // namespace
+
+const PhoneRegionFilter& PhoneRegionFilter::instance() {
+  // Never destroyed: threads still deciding at exit cannot see it go.
+  static const PhoneRegionFilter* const filter = new PhoneRegionFilter;
+  return *filter;
+}
+
+PhoneRegionFilter::PhoneRegionFilter() : rules_(build_rules()) {}
+
+PhoneRegionFilter::~PhoneRegionFilter() = default;
+
+namespace {
+
+std::unique_ptr<PhoneRegionFilter::Rules> build_rules() {
+  auto rules = std::make_unique<PhoneRegionFilter::Rules>();
+  PhoneMetadataCollection collection;
+  if (!collection.ParseFromArray(i18n::phonenumbers::metadata_get(),
+                                 i18n::phonenumbers::metadata_size())) {
+    return rules;
+  }
+  const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
+
+  std::map<int, std::vector<const PhoneMetadata*>> by_code;
+  std::map<std::string, const PhoneMetadata*, std::less<>> by_region;
+  for (const PhoneMetadata& metadata : collection.metadata()) {
+    by_code[metadata.country_code()].push_back(&metadata);
+    by_region.emplace(metadata.id(), &metadata);
+  }
+  // The metadata the parser uses for a number of calling code `code`: that
+  // of the region the code names first.
+  auto main_metadata = [&](int code) -> const PhoneMetadata* {
+    std::string region;
+    util.GetRegionCodeForCountryCode(code, &region);
+    for (const PhoneMetadata* metadata : by_code[code]) {
+      if (metadata->id() == region) return metadata;
+    }
+    return nullptr;
+  };
+  // A valid number matches the pattern of one of the number types (fixed
+  // line, mobile, toll free and so on) of the region that its calling code
+  // and digits select, one of the regions sharing the code. A type without
+  // a pattern matches nothing.
+  auto valid_national_numbers = [&](int code) {
+    std::string alternatives;
+    for (const PhoneMetadata* metadata : by_code[code]) {
+      for (const PhoneNumberDesc* type :
+           {&metadata->fixed_line(), &metadata->mobile(), &metadata->toll_free(),
+            &metadata->premium_rate(), &metadata->shared_cost(), &metadata->personal_number(),
+            &metadata->voip(), &metadata->pager(), &metadata->uan(), &metadata->voicemail()}) {
+        const std::string& pattern = type->national_number_pattern();
+        if (pattern.empty()) continue;
+        if (!plain_syntax(pattern)) return group(kAnyDigits);
+        if (!alternatives.empty()) alternatives += '|';
+        alternatives += group(pattern);
+      }
+    }
+    return group(alternatives.empty() ? kNoDigits : alternatives);
+  };
+
+  // A number is formatted by the metadata of its calling code's main
+  // region; the groupings of every region sharing the code cover it.
+  std::map<int, CodeGroupings> code_groupings;
+  for (const auto& [code, list] : by_code) {
+    for (const PhoneMetadata* metadata : list) add_groupings(*metadata, &code_groupings[code]);
+  }
+
+  // After an international prefix the parser takes the shortest known
+  // calling code and strips its main region's national prefix.
+  std::string after_prefix;
+  for (int code = 1; code < kCallingCodeLimit; ++code) {
+    std::string region;
+    util.GetRegionCodeForCountryCode(code, &region);
+    if (region == "ZZ") continue;
+    const auto groupings = code_groupings.find(code);
+    if (groupings == code_groupings.end() || groupings->second.any) {
+      rules->every_grouping_unknown = true;
+    } else {
+      rules->every_grouping.insert(groupings->second.groupings.begin(),
+                                   groupings->second.groupings.end());
+    }
+    const PhoneMetadata* main = main_metadata(code);
+    if (!after_prefix.empty()) after_prefix += '|';
+    after_prefix += std::to_string(code);
+    after_prefix += main == nullptr || has_transform(main)
+                        ? group(kAnyDigits)
+                        : optional_national_prefix(main) + valid_national_numbers(code);
+  }
+  rules->after_international_prefix = compile(after_prefix);
+
+  std::vector<std::string> national_forms(kRegionCount, std::string(kAnyDigits));
+  std::vector<std::string> prefixed_forms(kRegionCount, std::string(kAnyDigits));
+  for (std::size_t i = 0; i < kRegionCount; ++i) {
+    const auto found = by_region.find(kPhoneRegions[i]);
+    if (found == by_region.end()) {
+      rules->any_grouping.set(i);
+      continue;
+    }
+    const PhoneMetadata& own = *found->second;
+    PhoneRegionFilter::Rules::Region& region = rules->regions[i];
+    const int code = own.country_code();
+    const CodeGroupings& groupings = code_groupings[code];
+    if (groupings.any) rules->any_grouping.set(i);
+    for (const Grouping& grouping : groupings.groupings) rules->grouped_regions[grouping].set(i);
+
+    const PhoneMetadata* main = main_metadata(code);
+    region.calling_code = std::to_string(code);
+
+    // Without an international prefix the parser may strip the region's
+    // calling code, then its national prefix, then the national prefix of
+    // the code's main region; every step is optional.
+    national_forms[i] = group(region.calling_code) + "?" + optional_national_prefix(&own) +
+                        optional_national_prefix(main) + valid_national_numbers(code);
+
+    const std::string& international = own.international_prefix();
+    if (plain_syntax(international)) {
+      region.international_prefix = compile(international);
+      if (region.international_prefix) prefixed_forms[i] = group(international) + "\\d*";
+    }
+
+    bool readable_transforms = true;
+    if (has_transform(&own)) {
+      readable_transforms = plain_syntax(own.national_prefix_for_parsing());
+      region.own_transform = compile(own.national_prefix_for_parsing());
+    }
+    if (has_transform(main)) {
+      readable_transforms = readable_transforms && plain_syntax(main->national_prefix_for_parsing()) &&
+                            plain_syntax(own.national_prefix_for_parsing());
+      region.main_transform = compile(main->national_prefix_for_parsing());
+      if (!own.national_prefix_for_parsing().empty()) {
+        region.own_prefix = compile(own.national_prefix_for_parsing());
+      }
+    }
+    const bool compiled = region.international_prefix &&
+                          (!has_transform(&own) || region.own_transform) &&
+                          (!has_transform(main) || region.main_transform) &&
+                          (!region.main_transform || own.national_prefix_for_parsing().empty() ||
+                           region.own_prefix);
+    region.unknown = !readable_transforms || !compiled;
+  }
+
+  auto set = std::make_unique<RE2::Set>(filter_options(), RE2::ANCHOR_BOTH);
+  for (const std::vector<std::string>* forms : {&national_forms, &prefixed_forms}) {
+    for (const std::string& form : *forms) {
+      if (set->Add(form, nullptr) < 0) return rules;
+    }
+  }
+  if (!set->Compile()) return rules;
+  rules->digit_forms = std::move(set);
+  return rules;
+}
+
+// Whether parsing `digits` for `region` may strip an international prefix
+// and find a valid number after it.
+bool valid_after_international_prefix(const PhoneRegionFilter::Rules& rules,
+                                      const PhoneRegionFilter::Rules::Region& region,
+                                      std::string_view digits) {
+  if (!rules.after_international_prefix) return true;
+  for (std::size_t k = 0; k < digits.size(); ++k) {
+    // A calling code never begins with "0"; the parser keeps such digits.
+    if (digits[k] == '0') continue;
+    if (!RE2::FullMatch(digits.substr(0, k), *region.international_prefix)) continue;
+    if (RE2::FullMatch(digits.substr(k), *rules.after_international_prefix)) return true;
+  }
+  return false;
+}
+
+// Whether parsing `digits` for `region` may rewrite them by a transform
+// rule: a national prefix that captures digits, matched where the parser
+// tries it (at the start, or after the region's calling code and perhaps
+// its own national prefix).
+bool may_transform(const PhoneRegionFilter::Rules::Region& region, std::string_view digits) {
+  if (region.own_transform && captures_a_digit(*region.own_transform, digits, 0)) return true;
+  if (!digits.starts_with(region.calling_code)) return false;
+  const std::size_t national = region.calling_code.size();
+  if (region.own_transform && captures_a_digit(*region.own_transform, digits, national)) {
+    return true;
+  }
+  if (!region.main_transform) return false;
+  for (std::size_t end = national; end <= digits.size(); ++end) {
+    const bool stripped_own_prefix =
+        end == national ||
+        (region.own_prefix &&
+         RE2::FullMatch(digits.substr(national, end - national), *region.own_prefix));
+    if (stripped_own_prefix && captures_a_digit(*region.main_transform, digits, end)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+PhoneRegionSet PhoneRegionFilter::possible_regions(std::string_view digits,
+                                                   const std::vector<std::size_t>* grouping) const {
+  PhoneRegionSet possible;
+  if (!rules_->digit_forms) return possible.set();
+
+  // Regions whose calling code can format a number as the candidate is
+  // grouped, and whether any calling code can.
+  PhoneRegionSet grouped;
+  bool grouped_anywhere = true;
+  if (grouping != nullptr && grouping->size() > 1 &&
+      std::all_of(grouping->begin(), grouping->end(), [](std::size_t run) { return run < 256; })) {
+    const Grouping key(grouping->begin(), grouping->end());
+    grouped = rules_->any_grouping;
+    const auto found = rules_->grouped_regions.find(key);
+    if (found != rules_->grouped_regions.end()) grouped |= found->second;
+    grouped_anywhere = rules_->every_grouping_unknown || rules_->every_grouping.contains(key);
+  } else {
+    grouped.set();
+  }
+
+  std::vector<int> matched;
+  RE2::Set::ErrorInfo error;
+  if (!rules_->digit_forms->Match(digits, &matched, &error) &&
+      error.kind != RE2::Set::kNoError) {
+    return possible.set();  // out of memory: every region may
+  }
+  std::array<bool, 2 * kRegionCount> hit{};
+  for (int index : matched) hit[static_cast<std::size_t>(index)] = true;
+  for (std::size_t i = 0; i < kRegionCount; ++i) {
+    const Rules::Region& region = rules_->regions[i];
+    possible[i] = region.unknown || (grouped[i] && (hit[i] || may_transform(region, digits))) ||
+                  (grouped_anywhere && hit[kRegionCount + i] &&
+                   valid_after_international_prefix(*rules_, region, digits));
+  }
+  return possible;
+}
+
+}  // namespace maradune::analyzer
