@@ -210,6 +210,24 @@ bool add_groupings(std::string_view format, const std::vector<std::pair<int, int
   return true;
 }
 
+// How many digits `format` writes before the number, when it writes all of
+// the number's `groups` groups in order after them and no other digit;
+// nullopt for any other format.
+std::optional<std::size_t> prefix_digits(std::string_view format, std::size_t groups) {
+  std::size_t digits = 0;
+  std::size_t next_group = 1;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (is_group_reference(format, i)) {
+      if (static_cast<std::size_t>(format[++i] - '0') != next_group++) return std::nullopt;
+    } else if (format[i] >= '0' && format[i] <= '9') {
+      if (next_group != 1) return std::nullopt;
+      ++digits;
+    }
+  }
+  if (next_group != groups + 1) return std::nullopt;
+  return digits;
+}
+
 // The groupings of the national formats of numbers of one calling code.
 struct CodeGroupings {
   bool any = false;  // some format the filter cannot read
@@ -245,9 +263,24 @@ struct PhoneRegionFilter::Rules {
     std::unique_ptr<RE2> own_transform;
     std::unique_ptr<RE2> main_transform;
     std::unique_ptr<RE2> own_prefix;         // set when main_transform is
+
+    // How a number whose national format has a given grouping is written:
+    // digits the format puts before the number, and the leading digits the
+    // format requires of it (null: any). Read only where every format of
+    // the calling code can be read so, and the number is the candidate's
+    // last digits (no transform rule).
+    struct Layout {
+      std::size_t prefix_digits;
+      const RE2* leading;
+    };
+    bool has_layouts = false;
+    std::unordered_map<Grouping, std::vector<Layout>> layouts;
+    const RE2* valid = nullptr;              // valid national numbers, whole
   };
 
   std::array<Region, kRegionCount> regions;
+  // The patterns the regions' layouts point to, each compiled once.
+  std::map<std::string, std::unique_ptr<RE2>, std::less<>> patterns;
   // Pattern i: the digits of a candidate that parsing for region i may turn
   // into a valid national number without an international prefix. Pattern
   // kRegionCount + i: digits that begin with region i's international
@@ -339,6 +372,45 @@ std::unique_ptr<PhoneRegionFilter::Rules> build_rules() {
     for (const PhoneMetadata* metadata : list) add_groupings(*metadata, &code_groupings[code]);
   }
 
+  // A compiled pattern shared by the regions, or null if RE2 refuses it.
+  auto pattern = [&](const std::string& text) -> const RE2* {
+    auto [entry, fresh] = rules->patterns.try_emplace(text);
+    if (fresh) entry->second = compile(text);
+    return entry->second.get();
+  };
+  // The layouts of every national format of the regions sharing a calling
+  // code; false when some format cannot be read that closely.
+  auto add_layouts = [&](const std::vector<const PhoneMetadata*>& sharing,
+                         PhoneRegionFilter::Rules::Region* region) {
+    for (const PhoneMetadata* metadata : sharing) {
+      for (const NumberFormat& format : metadata->number_format()) {
+        const auto lengths = group_lengths(format.pattern());
+        if (!lengths) return false;
+        const RE2* leading = nullptr;
+        if (format.leading_digits_pattern_size() > 0) {
+          // The library tests the last, most detailed one.
+          const std::string& digits =
+              format.leading_digits_pattern(format.leading_digits_pattern_size() - 1);
+          if (plain_syntax(digits)) leading = pattern(group(digits));
+        }
+        std::vector<std::string> writings = {format.format()};
+        if (!format.national_prefix_formatting_rule().empty()) {
+          writings.push_back(
+              with_national_prefix(format.format(), format.national_prefix_formatting_rule()));
+        }
+        for (const std::string& writing : writings) {
+          const auto before = prefix_digits(writing, lengths->size());
+          std::set<Grouping> groupings;
+          if (!before || !add_groupings(writing, *lengths, &groupings)) return false;
+          for (const Grouping& grouping : groupings) {
+            region->layouts[grouping].push_back({*before, leading});
+          }
+        }
+      }
+    }
+    return true;
+  };
+
   // After an international prefix the parser takes the shortest known
   // calling code and strips its main region's national prefix.
   std::string after_prefix;
@@ -411,6 +483,10 @@ std::unique_ptr<PhoneRegionFilter::Rules> build_rules() {
                           (!region.main_transform || own.national_prefix_for_parsing().empty() ||
                            region.own_prefix);
     region.unknown = !readable_transforms || !compiled;
+    if (!region.own_transform && !region.main_transform) {
+      region.valid = pattern(valid_national_numbers(code));
+      region.has_layouts = region.valid != nullptr && add_layouts(by_code[code], &region);
+    }
   }
 
   auto set = std::make_unique<RE2::Set>(filter_options(), RE2::ANCHOR_BOTH);
@@ -461,6 +537,30 @@ bool may_transform(const PhoneRegionFilter::Rules::Region& region, std::string_v
   return false;
 }
 
+// Whether a number parsed for `region` from a candidate with these digits
+// can be valid and have a national format grouped as `grouping`, which
+// holds `grouped_digits` digits: the format's digits are those it writes
+// before the number and then the whole number, so the number is the
+// candidate's last digits.
+bool laid_out(const PhoneRegionFilter::Rules::Region& region, const Grouping& grouping,
+              std::size_t grouped_digits, std::string_view digits) {
+  if (!region.has_layouts) return true;
+  const auto found = region.layouts.find(grouping);
+  if (found == region.layouts.end()) return false;
+  for (const PhoneRegionFilter::Rules::Region::Layout& layout : found->second) {
+    if (grouped_digits <= layout.prefix_digits) continue;
+    const std::size_t length = grouped_digits - layout.prefix_digits;
+    if (length > digits.size()) continue;
+    const std::string_view number = digits.substr(digits.size() - length);
+    if (layout.leading != nullptr &&
+        !layout.leading->Match(number, 0, number.size(), RE2::ANCHOR_START, nullptr, 0)) {
+      continue;
+    }
+    if (RE2::FullMatch(number, *region.valid)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 PhoneRegionSet PhoneRegionFilter::possible_regions(std::string_view digits,
@@ -472,13 +572,16 @@ PhoneRegionSet PhoneRegionFilter::possible_regions(std::string_view digits,
   // grouped, and whether any calling code can.
   PhoneRegionSet grouped;
   bool grouped_anywhere = true;
+  std::optional<Grouping> key;
+  std::size_t grouped_digits = 0;
   if (grouping != nullptr && grouping->size() > 1 &&
       std::all_of(grouping->begin(), grouping->end(), [](std::size_t run) { return run < 256; })) {
-    const Grouping key(grouping->begin(), grouping->end());
+    key.emplace(grouping->begin(), grouping->end());
+    for (std::size_t run : *grouping) grouped_digits += run;
     grouped = rules_->any_grouping;
-    const auto found = rules_->grouped_regions.find(key);
+    const auto found = rules_->grouped_regions.find(*key);
     if (found != rules_->grouped_regions.end()) grouped |= found->second;
-    grouped_anywhere = rules_->every_grouping_unknown || rules_->every_grouping.contains(key);
+    grouped_anywhere = rules_->every_grouping_unknown || rules_->every_grouping.contains(*key);
   } else {
     grouped.set();
   }
@@ -493,7 +596,12 @@ PhoneRegionSet PhoneRegionFilter::possible_regions(std::string_view digits,
   for (int index : matched) hit[static_cast<std::size_t>(index)] = true;
   for (std::size_t i = 0; i < kRegionCount; ++i) {
     const Rules::Region& region = rules_->regions[i];
-    possible[i] = region.unknown || (grouped[i] && (hit[i] || may_transform(region, digits))) ||
+    bool national = false;
+    if (grouped[i]) {
+      national = hit[i] ? !key || laid_out(region, *key, grouped_digits, digits)
+                        : may_transform(region, digits);
+    }
+    possible[i] = region.unknown || national ||
                   (grouped_anywhere && hit[kRegionCount + i] &&
                    valid_after_international_prefix(*rules_, region, digits));
   }
