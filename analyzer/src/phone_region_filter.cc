@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "phone_national_format.h"
+
 // The library keeps its compiled-in metadata behind these two functions,
 // which its installed headers do not declare.
 namespace i18n::phonenumbers {
@@ -32,8 +34,6 @@ using i18n::phonenumbers::PhoneMetadataCollection;
 using i18n::phonenumbers::PhoneNumberDesc;
 using i18n::phonenumbers::PhoneNumberUtil;
 
-// The lengths of the digit runs of a written number, one byte each.
-using Grouping = std::string;
 
 constexpr std::size_t kRegionCount = kPhoneRegions.size();
 
@@ -109,125 +109,6 @@ bool captures_a_digit(const RE2& re, std::string_view digits, std::size_t pos) {
   return false;
 }
 
-// The lengths that each group of a format pattern such as
-// "(\d{3})(\d{3,4})" may take; nullopt for any other kind of pattern.
-std::optional<std::vector<std::pair<int, int>>> group_lengths(std::string_view pattern) {
-  std::size_t i = 0;
-  auto number = [&](int* value) {
-    if (i >= pattern.size() || pattern[i] < '0' || pattern[i] > '9') return false;
-    *value = 0;
-    while (i < pattern.size() && pattern[i] >= '0' && pattern[i] <= '9') {
-      *value = *value * 10 + (pattern[i++] - '0');
-      if (*value > 255) return false;
-    }
-    return true;
-  };
-  std::vector<std::pair<int, int>> groups;
-  while (i < pattern.size()) {
-    if (pattern.substr(i, 3) != "(\\d") return std::nullopt;
-    i += 3;
-    int low = 1;
-    int high = 1;
-    if (i < pattern.size() && pattern[i] == '{') {
-      ++i;
-      if (!number(&low)) return std::nullopt;
-      high = low;
-      if (i < pattern.size() && pattern[i] == ',') {
-        ++i;
-        if (!number(&high)) return std::nullopt;
-      }
-      if (i >= pattern.size() || pattern[i] != '}' || high < low) return std::nullopt;
-      ++i;
-    }
-    if (i >= pattern.size() || pattern[i] != ')') return std::nullopt;
-    ++i;
-    groups.emplace_back(low, high);
-  }
-  return groups;
-}
-
-bool is_group_reference(std::string_view format, std::size_t i) {
-  return format[i] == '$' && i + 1 < format.size() && format[i + 1] >= '0' && format[i + 1] <= '9';
-}
-
-// The format with its national prefix rule in place of its first group
-// reference ("$1" in the rule standing for that reference), as the library
-// writes a national format.
-std::string with_national_prefix(std::string_view format, std::string_view rule) {
-  std::size_t at = 0;
-  while (at < format.size() && !is_group_reference(format, at)) ++at;
-  if (at == format.size()) return std::string(format);
-  std::string expanded;
-  for (std::size_t i = 0; i < rule.size(); ++i) {
-    if (rule.substr(i, 2) == "$1") {
-      expanded += format.substr(at, 2);
-      ++i;
-    } else {
-      expanded += rule[i];
-    }
-  }
-  return std::string(format.substr(0, at)) + expanded + std::string(format.substr(at + 2));
-}
-
-// Adds to `out` every grouping that `format` gives a number whose pattern
-// groups have `lengths`. False when the format refers to a group the
-// pattern lacks, or would give too many groupings to list.
-bool add_groupings(std::string_view format, const std::vector<std::pair<int, int>>& lengths,
-                   std::set<Grouping>* out) {
-  constexpr std::size_t kMostGroupings = 4096;
-  struct Partial {
-    Grouping runs;
-    int run = 0;
-  };
-  std::vector<Partial> partials(1);
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    if (is_group_reference(format, i)) {
-      const std::size_t group = static_cast<std::size_t>(format[++i] - '0');
-      if (group == 0 || group > lengths.size()) return false;
-      const auto [low, high] = lengths[group - 1];
-      std::vector<Partial> longer;
-      for (const Partial& partial : partials) {
-        for (int length = low; length <= high; ++length) {
-          longer.push_back({partial.runs, partial.run + length});
-        }
-      }
-      if (longer.size() > kMostGroupings) return false;
-      partials = std::move(longer);
-    } else if (format[i] >= '0' && format[i] <= '9') {
-      for (Partial& partial : partials) ++partial.run;
-    } else {
-      for (Partial& partial : partials) {
-        if (partial.run != 0) partial.runs.push_back(static_cast<char>(partial.run));
-        partial.run = 0;
-      }
-    }
-  }
-  for (Partial& partial : partials) {
-    if (partial.run > 255) return false;
-    if (partial.run != 0) partial.runs.push_back(static_cast<char>(partial.run));
-    out->insert(std::move(partial.runs));
-  }
-  return true;
-}
-
-// How many digits `format` writes before the number, when it writes all of
-// the number's `groups` groups in order after them and no other digit;
-// nullopt for any other format.
-std::optional<std::size_t> prefix_digits(std::string_view format, std::size_t groups) {
-  std::size_t digits = 0;
-  std::size_t next_group = 1;
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    if (is_group_reference(format, i)) {
-      if (static_cast<std::size_t>(format[++i] - '0') != next_group++) return std::nullopt;
-    } else if (format[i] >= '0' && format[i] <= '9') {
-      if (next_group != 1) return std::nullopt;
-      ++digits;
-    }
-  }
-  if (next_group != groups + 1) return std::nullopt;
-  return digits;
-}
-
 // The groupings of the national formats of numbers of one calling code.
 struct CodeGroupings {
   bool any = false;  // some format the filter cannot read
@@ -239,12 +120,13 @@ struct CodeGroupings {
 // as one run of digits, which a candidate of one run matches anyway.
 void add_groupings(const PhoneMetadata& metadata, CodeGroupings* out) {
   for (const NumberFormat& format : metadata.number_format()) {
-    const auto lengths = group_lengths(format.pattern());
-    const std::string& rule = format.national_prefix_formatting_rule();
-    if (!lengths || !add_groupings(format.format(), *lengths, &out->groupings) ||
-        (!rule.empty() &&
-         !add_groupings(with_national_prefix(format.format(), rule), *lengths, &out->groupings))) {
+    const auto writings = national_writings(format);
+    if (!writings) {
       out->any = true;
+      continue;
+    }
+    for (const NationalWriting& writing : *writings) {
+      out->groupings.insert(writing.groupings.begin(), writing.groupings.end());
     }
   }
 }
@@ -384,8 +266,8 @@ std::unique_ptr<PhoneRegionFilter::Rules> build_rules() {
                          PhoneRegionFilter::Rules::Region* region) {
     for (const PhoneMetadata* metadata : sharing) {
       for (const NumberFormat& format : metadata->number_format()) {
-        const auto lengths = group_lengths(format.pattern());
-        if (!lengths) return false;
+        const auto writings = national_writings(format);
+        if (!writings) return false;
         const RE2* leading = nullptr;
         if (format.leading_digits_pattern_size() > 0) {
           // The library tests the last, most detailed one.
@@ -393,17 +275,10 @@ std::unique_ptr<PhoneRegionFilter::Rules> build_rules() {
               format.leading_digits_pattern(format.leading_digits_pattern_size() - 1);
           if (plain_syntax(digits)) leading = pattern(group(digits));
         }
-        std::vector<std::string> writings = {format.format()};
-        if (!format.national_prefix_formatting_rule().empty()) {
-          writings.push_back(
-              with_national_prefix(format.format(), format.national_prefix_formatting_rule()));
-        }
-        for (const std::string& writing : writings) {
-          const auto before = prefix_digits(writing, lengths->size());
-          std::set<Grouping> groupings;
-          if (!before || !add_groupings(writing, *lengths, &groupings)) return false;
-          for (const Grouping& grouping : groupings) {
-            region->layouts[grouping].push_back({*before, leading});
+        for (const NationalWriting& writing : *writings) {
+          if (!writing.digits_before) return false;
+          for (const Grouping& grouping : writing.groupings) {
+            region->layouts[grouping].push_back({*writing.digits_before, leading});
           }
         }
       }
