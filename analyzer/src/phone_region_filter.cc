@@ -3,10 +3,10 @@
 #include <phonenumbers/phonemetadata.pb.h>
 #include <phonenumbers/phonenumberutil.h>
 #include <re2/re2.h>
-#include <re2/set.h>
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <map>
 #include <optional>
 #include <set>
@@ -39,6 +39,9 @@ constexpr std::size_t kRegionCount = kPhoneRegions.size();
 
 // Calling codes have one to three digits.
 constexpr int kCallingCodeLimit = 1000;
+
+// National numbers are shorter than this.
+constexpr std::size_t kNumberLengthLimit = 32;
 
 // Stands for a pattern the filter cannot read: it lets every digit string
 // through, so reading less only makes the filter let more through.
@@ -93,6 +96,68 @@ std::unique_ptr<RE2> compile(std::string_view pattern) {
   return re;
 }
 
+// The digits a match of `pattern` (plain syntax) can begin with: a range
+// for each top-level alternative, which RE2 bounds. Any digit where it
+// cannot tell; an empty match counts as any.
+std::bitset<10> first_digits(std::string_view pattern) {
+  std::bitset<10> digits;
+  // Peel groups that wrap the whole pattern.
+  while (pattern.starts_with("(?:") && pattern.ends_with(")")) {
+    int depth = 0;
+    std::size_t closing = 0;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+      if (pattern[i] == '(') ++depth;
+      if (pattern[i] == ')' && --depth == 0) {
+        closing = i;
+        break;
+      }
+    }
+    if (closing != pattern.size() - 1) break;
+    pattern = pattern.substr(3, pattern.size() - 4);
+  }
+  std::vector<std::string_view> alternatives;
+  int depth = 0;
+  bool in_class = false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == '\\') {
+      ++i;
+    } else if (in_class) {
+      in_class = c != ']';
+    } else if (c == '[') {
+      in_class = true;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    } else if (c == '|' && depth == 0) {
+      alternatives.push_back(pattern.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  alternatives.push_back(pattern.substr(start));
+  for (std::string_view alternative : alternatives) {
+    if (alternatives.size() > 1) {
+      digits |= first_digits(alternative);
+      continue;
+    }
+    const RE2 re(alternative, filter_options());
+    std::string low, high;
+    if (!re.ok() || !re.PossibleMatchRange(&low, &high, 1) || low.empty() || high.empty()) {
+      return digits.set();
+    }
+    for (char d = '0'; d <= '9'; ++d) {
+      if (low[0] <= d && d <= high[0]) digits.set(static_cast<std::size_t>(d - '0'));
+    }
+  }
+  return digits;
+}
+
+bool may_begin(const std::bitset<10>& first, std::string_view digits) {
+  return !digits.empty() && first[static_cast<std::size_t>(digits[0] - '0')];
+}
+
 // Whether `re`, matched at `pos` of `digits` as the parser matches a
 // national prefix, captures any digit: only then does the parser rewrite
 // the number by the region's transform rule instead of stripping a prefix.
@@ -131,6 +196,46 @@ void add_groupings(const PhoneMetadata& metadata, CodeGroupings* out) {
   }
 }
 
+// The lengths a valid national number of the regions sharing a calling
+// code can have: the library tests them before any pattern.
+std::bitset<kNumberLengthLimit> valid_lengths(const std::vector<const PhoneMetadata*>& sharing) {
+  std::bitset<kNumberLengthLimit> lengths;
+  for (const PhoneMetadata* metadata : sharing) {
+    const auto& possible = metadata->general_desc().possible_length();
+    if (possible.empty()) return lengths.set();
+    for (int length : possible) {
+      if (length < 0 || static_cast<std::size_t>(length) >= kNumberLengthLimit) return lengths.set();
+      lengths.set(static_cast<std::size_t>(length));
+    }
+  }
+  return lengths;
+}
+
+bool all_digits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Every text the parser may strip before a national number, when the
+// national prefixes are plain digits: the calling code, then the region's
+// national prefix, then the main region's, each perhaps left out. Nullopt
+// when a prefix is a pattern.
+std::optional<std::vector<std::string>> stripped_prefixes(const std::string& calling_code,
+                                                          const PhoneMetadata& own,
+                                                          const PhoneMetadata* main) {
+  const std::string& own_prefix = own.national_prefix_for_parsing();
+  const std::string main_prefix = main == nullptr ? "" : main->national_prefix_for_parsing();
+  if (!all_digits(own_prefix) || !all_digits(main_prefix)) return std::nullopt;
+  std::set<std::string> prefixes;
+  for (const std::string& code : {std::string(), calling_code}) {
+    for (const std::string& first : {std::string(), own_prefix}) {
+      for (const std::string& second : {std::string(), main_prefix}) {
+        prefixes.insert(code + first + second);
+      }
+    }
+  }
+  return std::vector<std::string>(prefixes.begin(), prefixes.end());
+}
+
 }  // namespace
 
 struct PhoneRegionFilter::Rules {
@@ -138,7 +243,16 @@ struct PhoneRegionFilter::Rules {
   struct Region {
     bool unknown = true;                     // let through whatever the digits
     std::string calling_code;                // in decimal
+    // The digits of a candidate that parsing for the region may turn into
+    // a valid national number without an international prefix, whole.
+    std::unique_ptr<RE2> national_form;
+    // The same, spelled out where the national prefixes are plain digits:
+    // what the parser may strip before the number, and the lengths and
+    // patterns of valid numbers.
+    std::optional<std::vector<std::string>> stripped_prefixes;
+    std::bitset<kNumberLengthLimit> lengths;
     std::unique_ptr<RE2> international_prefix;
+    std::bitset<10> international_first_digits;  // what it can begin with
     // National prefixes whose parse may rewrite the number by a transform
     // rule: the region's own, and that of the region its calling code
     // names first (the parser strips with both after a calling code).
@@ -158,16 +272,14 @@ struct PhoneRegionFilter::Rules {
     bool has_layouts = false;
     std::unordered_map<Grouping, std::vector<Layout>> layouts;
     const RE2* valid = nullptr;              // valid national numbers, whole
+    std::bitset<10> valid_first_digits;      // what they can begin with
   };
 
   std::array<Region, kRegionCount> regions;
   // The patterns the regions' layouts point to, each compiled once.
   std::map<std::string, std::unique_ptr<RE2>, std::less<>> patterns;
-  // Pattern i: the digits of a candidate that parsing for region i may turn
-  // into a valid national number without an international prefix. Pattern
-  // kRegionCount + i: digits that begin with region i's international
-  // prefix. Null when the metadata could not be read: every region passes.
-  std::unique_ptr<RE2::Set> digit_forms;
+  // False when the metadata could not be read: every region passes.
+  bool read = false;
   // What may follow an international prefix and still be a valid number:
   // a calling code, an optional national prefix and a valid national number.
   // Null: anything may.
@@ -309,8 +421,6 @@ std::unique_ptr<PhoneRegionFilter::Rules> build_rules() {
   }
   rules->after_international_prefix = compile(after_prefix);
 
-  std::vector<std::string> national_forms(kRegionCount, std::string(kAnyDigits));
-  std::vector<std::string> prefixed_forms(kRegionCount, std::string(kAnyDigits));
   for (std::size_t i = 0; i < kRegionCount; ++i) {
     const auto found = by_region.find(kPhoneRegions[i]);
     if (found == by_region.end()) {
@@ -330,13 +440,13 @@ std::unique_ptr<PhoneRegionFilter::Rules> build_rules() {
     // Without an international prefix the parser may strip the region's
     // calling code, then its national prefix, then the national prefix of
     // the code's main region; every step is optional.
-    national_forms[i] = group(region.calling_code) + "?" + optional_national_prefix(&own) +
-                        optional_national_prefix(main) + valid_national_numbers(code);
-
+    region.national_form =
+        compile(group(region.calling_code) + "?" + optional_national_prefix(&own) +
+                optional_national_prefix(main) + valid_national_numbers(code));
     const std::string& international = own.international_prefix();
     if (plain_syntax(international)) {
       region.international_prefix = compile(international);
-      if (region.international_prefix) prefixed_forms[i] = group(international) + "\\d*";
+      region.international_first_digits = first_digits(international);
     }
 
     bool readable_transforms = true;
@@ -352,26 +462,23 @@ std::unique_ptr<PhoneRegionFilter::Rules> build_rules() {
         region.own_prefix = compile(own.national_prefix_for_parsing());
       }
     }
-    const bool compiled = region.international_prefix &&
+    const bool compiled = region.national_form && region.international_prefix &&
                           (!has_transform(&own) || region.own_transform) &&
                           (!has_transform(main) || region.main_transform) &&
                           (!region.main_transform || own.national_prefix_for_parsing().empty() ||
                            region.own_prefix);
     region.unknown = !readable_transforms || !compiled;
+    region.valid = pattern(valid_national_numbers(code));
+    region.valid_first_digits = first_digits(valid_national_numbers(code));
+    region.lengths = valid_lengths(by_code[code]);
+    region.stripped_prefixes = stripped_prefixes(region.calling_code, own, main);
+    region.unknown = region.unknown || region.valid == nullptr;
     if (!region.own_transform && !region.main_transform) {
-      region.valid = pattern(valid_national_numbers(code));
-      region.has_layouts = region.valid != nullptr && add_layouts(by_code[code], &region);
+      region.has_layouts = add_layouts(by_code[code], &region);
     }
   }
 
-  auto set = std::make_unique<RE2::Set>(filter_options(), RE2::ANCHOR_BOTH);
-  for (const std::vector<std::string>* forms : {&national_forms, &prefixed_forms}) {
-    for (const std::string& form : *forms) {
-      if (set->Add(form, nullptr) < 0) return rules;
-    }
-  }
-  if (!set->Compile()) return rules;
-  rules->digit_forms = std::move(set);
+  rules->read = true;
   return rules;
 }
 
@@ -412,6 +519,21 @@ bool may_transform(const PhoneRegionFilter::Rules::Region& region, std::string_v
   return false;
 }
 
+// Whether parsing `digits` for `region` may give a valid number without
+// reading an international prefix.
+bool may_be_national(const PhoneRegionFilter::Rules::Region& region, std::string_view digits) {
+  if (!region.stripped_prefixes) return RE2::FullMatch(digits, *region.national_form);
+  for (const std::string& prefix : *region.stripped_prefixes) {
+    if (!digits.starts_with(prefix)) continue;
+    const std::string_view number = digits.substr(prefix.size());
+    if (number.size() < kNumberLengthLimit && region.lengths[number.size()] &&
+        may_begin(region.valid_first_digits, number) && RE2::FullMatch(number, *region.valid)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Whether a number parsed for `region` from a candidate with these digits
 // can be valid and have a national format grouped as `grouping`, which
 // holds `grouped_digits` digits: the format's digits are those it writes
@@ -425,13 +547,15 @@ bool laid_out(const PhoneRegionFilter::Rules::Region& region, const Grouping& gr
   for (const PhoneRegionFilter::Rules::Region::Layout& layout : found->second) {
     if (grouped_digits <= layout.prefix_digits) continue;
     const std::size_t length = grouped_digits - layout.prefix_digits;
-    if (length > digits.size()) continue;
+    if (length > digits.size() || length >= kNumberLengthLimit || !region.lengths[length]) continue;
     const std::string_view number = digits.substr(digits.size() - length);
     if (layout.leading != nullptr &&
         !layout.leading->Match(number, 0, number.size(), RE2::ANCHOR_START, nullptr, 0)) {
       continue;
     }
-    if (RE2::FullMatch(number, *region.valid)) return true;
+    if (may_begin(region.valid_first_digits, number) && RE2::FullMatch(number, *region.valid)) {
+      return true;
+    }
   }
   return false;
 }
@@ -441,7 +565,7 @@ bool laid_out(const PhoneRegionFilter::Rules::Region& region, const Grouping& gr
 PhoneRegionSet PhoneRegionFilter::possible_regions(std::string_view digits,
                                                    const std::vector<std::size_t>* grouping) const {
   PhoneRegionSet possible;
-  if (!rules_->digit_forms) return possible.set();
+  if (!rules_->read) return possible.set();
 
   // Regions whose calling code can format a number as the candidate is
   // grouped, and whether any calling code can.
@@ -461,24 +585,25 @@ PhoneRegionSet PhoneRegionFilter::possible_regions(std::string_view digits,
     grouped.set();
   }
 
-  std::vector<int> matched;
-  RE2::Set::ErrorInfo error;
-  if (!rules_->digit_forms->Match(digits, &matched, &error) &&
-      error.kind != RE2::Set::kNoError) {
-    return possible.set();  // out of memory: every region may
-  }
-  std::array<bool, 2 * kRegionCount> hit{};
-  for (int index : matched) hit[static_cast<std::size_t>(index)] = true;
   for (std::size_t i = 0; i < kRegionCount; ++i) {
     const Rules::Region& region = rules_->regions[i];
+    if (region.unknown) {
+      possible[i] = true;
+      continue;
+    }
+    // The cheaper tests first: a grouping, then a prefix, then whole forms.
     bool national = false;
     if (grouped[i]) {
-      national = hit[i] ? !key || laid_out(region, *key, grouped_digits, digits)
-                        : may_transform(region, digits);
+      national = (!key || laid_out(region, *key, grouped_digits, digits)) &&
+                 may_be_national(region, digits);
+      national = national || may_transform(region, digits);
     }
-    possible[i] = region.unknown || national ||
-                  (grouped_anywhere && hit[kRegionCount + i] &&
-                   valid_after_international_prefix(*rules_, region, digits));
+    possible[i] =
+        national ||
+        (grouped_anywhere && may_begin(region.international_first_digits, digits) &&
+         region.international_prefix->Match(digits, 0, digits.size(), RE2::ANCHOR_START, nullptr,
+                                            0) &&
+         valid_after_international_prefix(*rules_, region, digits));
   }
   return possible;
 }
