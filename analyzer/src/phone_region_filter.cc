@@ -34,7 +34,6 @@ using i18n::phonenumbers::PhoneMetadataCollection;
 using i18n::phonenumbers::PhoneNumberDesc;
 using i18n::phonenumbers::PhoneNumberUtil;
 
-
 constexpr std::size_t kRegionCount = kPhoneRegions.size();
 
 // Calling codes have one to three digits.
@@ -83,10 +82,11 @@ bool has_transform(const PhoneMetadata* metadata) {
   return metadata != nullptr && !metadata->national_prefix_transform_rule().empty();
 }
 
+// RE2's default memory budget; a pattern too large for it is not compiled,
+// and the filter lets through what it would have decided.
 RE2::Options filter_options() {
   RE2::Options options;
   options.set_log_errors(false);
-  options.set_max_mem(int64_t{64} << 20);
   return options;
 }
 
