@@ -8,6 +8,7 @@
 #include <array>
 #include <bitset>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -96,6 +97,44 @@ std::unique_ptr<RE2> compile(std::string_view pattern) {
   return re;
 }
 
+// The digits a match of `pattern` can begin with, read without compiling
+// it, when it begins with a digit, "\d" or a class of digits that is not
+// optional; else nullopt.
+std::optional<std::bitset<10>> leading_atom_digits(std::string_view pattern) {
+  std::bitset<10> digits;
+  std::size_t end = 0;
+  if (pattern.starts_with("\\d")) {
+    digits.set();
+    end = 2;
+  } else if (!pattern.empty() && pattern[0] >= '0' && pattern[0] <= '9') {
+    digits.set(static_cast<std::size_t>(pattern[0] - '0'));
+    end = 1;
+  } else if (pattern.starts_with('[') && !pattern.starts_with("[^")) {
+    end = 1;
+    while (end < pattern.size() && pattern[end] != ']') {
+      const char low = pattern[end];
+      char high = low;
+      if (end + 2 < pattern.size() && pattern[end + 1] == '-' && pattern[end + 2] != ']') {
+        high = pattern[end + 2];
+        end += 2;
+      }
+      if (low < '0' || high > '9' || high < low) return std::nullopt;
+      for (char d = low; d <= high; ++d) digits.set(static_cast<std::size_t>(d - '0'));
+      ++end;
+    }
+    if (end == pattern.size()) return std::nullopt;
+    ++end;
+  } else {
+    return std::nullopt;
+  }
+  // An atom that may be left out does not decide the first digit.
+  if (end < pattern.size() && (pattern[end] == '?' || pattern[end] == '*' ||
+                               pattern.substr(end).starts_with("{0"))) {
+    return std::nullopt;
+  }
+  return digits;
+}
+
 // The digits a match of `pattern` (plain syntax) can begin with: a range
 // for each top-level alternative, which RE2 bounds. Any digit where it
 // cannot tell; an empty match counts as any.
@@ -140,6 +179,10 @@ std::bitset<10> first_digits(std::string_view pattern) {
   for (std::string_view alternative : alternatives) {
     if (alternatives.size() > 1) {
       digits |= first_digits(alternative);
+      continue;
+    }
+    if (const auto simple = leading_atom_digits(alternative)) {
+      digits |= *simple;
       continue;
     }
     const RE2 re(alternative, filter_options());
@@ -282,8 +325,11 @@ struct PhoneRegionFilter::Rules {
   bool read = false;
   // What may follow an international prefix and still be a valid number:
   // a calling code, an optional national prefix and a valid national number.
-  // Null: anything may.
-  std::unique_ptr<RE2> after_international_prefix;
+  // Compiled on first need, which few candidates have; null if RE2 refuses
+  // it, and then anything may.
+  std::string after_international_prefix_pattern;
+  mutable std::once_flag after_international_prefix_compiled;
+  mutable std::unique_ptr<RE2> after_international_prefix;
 
   // For each grouping a national format can have, the regions whose
   // calling code formats some number so; and the regions whose formats
@@ -419,7 +465,7 @@ std::unique_ptr<PhoneRegionFilter::Rules> build_rules() {
                         ? group(kAnyDigits)
                         : optional_national_prefix(main) + valid_national_numbers(code);
   }
-  rules->after_international_prefix = compile(after_prefix);
+  rules->after_international_prefix_pattern = std::move(after_prefix);
 
   for (std::size_t i = 0; i < kRegionCount; ++i) {
     const auto found = by_region.find(kPhoneRegions[i]);
@@ -440,9 +486,12 @@ std::unique_ptr<PhoneRegionFilter::Rules> build_rules() {
     // Without an international prefix the parser may strip the region's
     // calling code, then its national prefix, then the national prefix of
     // the code's main region; every step is optional.
-    region.national_form =
-        compile(group(region.calling_code) + "?" + optional_national_prefix(&own) +
-                optional_national_prefix(main) + valid_national_numbers(code));
+    region.stripped_prefixes = stripped_prefixes(region.calling_code, own, main);
+    if (!region.stripped_prefixes) {
+      region.national_form =
+          compile(group(region.calling_code) + "?" + optional_national_prefix(&own) +
+                  optional_national_prefix(main) + valid_national_numbers(code));
+    }
     const std::string& international = own.international_prefix();
     if (plain_syntax(international)) {
       region.international_prefix = compile(international);
@@ -462,7 +511,8 @@ std::unique_ptr<PhoneRegionFilter::Rules> build_rules() {
         region.own_prefix = compile(own.national_prefix_for_parsing());
       }
     }
-    const bool compiled = region.national_form && region.international_prefix &&
+    const bool compiled = (region.stripped_prefixes || region.national_form) &&
+                          region.international_prefix &&
                           (!has_transform(&own) || region.own_transform) &&
                           (!has_transform(main) || region.main_transform) &&
                           (!region.main_transform || own.national_prefix_for_parsing().empty() ||
@@ -471,7 +521,6 @@ std::unique_ptr<PhoneRegionFilter::Rules> build_rules() {
     region.valid = pattern(valid_national_numbers(code));
     region.valid_first_digits = first_digits(valid_national_numbers(code));
     region.lengths = valid_lengths(by_code[code]);
-    region.stripped_prefixes = stripped_prefixes(region.calling_code, own, main);
     region.unknown = region.unknown || region.valid == nullptr;
     if (!region.own_transform && !region.main_transform) {
       region.has_layouts = add_layouts(by_code[code], &region);
@@ -487,6 +536,9 @@ std::unique_ptr<PhoneRegionFilter::Rules> build_rules() {
 bool valid_after_international_prefix(const PhoneRegionFilter::Rules& rules,
                                       const PhoneRegionFilter::Rules::Region& region,
                                       std::string_view digits) {
+  std::call_once(rules.after_international_prefix_compiled, [&rules] {
+    rules.after_international_prefix = compile(rules.after_international_prefix_pattern);
+  });
   if (!rules.after_international_prefix) return true;
   for (std::size_t k = 0; k < digits.size(); ++k) {
     // A calling code never begins with "0"; the parser keeps such digits.
