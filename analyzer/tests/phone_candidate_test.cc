@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "phone_regions.h"
@@ -308,6 +309,29 @@ TEST(AcceptingRegionTest, ShortcutsHoldForEachRegionAlone) {
           << candidates[i] << " for " << kPhoneRegions[r];
     }
   }
+}
+
+// The shortcuts' rules are shared by every thread and partly built on
+// first need; threads deciding at once must get the answers one thread gets.
+TEST(AcceptingRegionTest, ThreadsDecideAsOneThreadDoes) {
+  const std::vector<std::string>& candidates = comparison_candidates();
+  std::vector<std::optional<std::string_view>> expected;
+  for (const std::string& candidate : candidates) {
+    expected.push_back(accepting_region(candidate, kPhoneRegions));
+  }
+  std::vector<std::size_t> mismatches(8, 0);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < mismatches.size(); ++t) {
+    threads.emplace_back([&, t] {
+      // Each thread starts elsewhere, so that they meet on different work.
+      for (std::size_t k = 0; k < candidates.size(); ++k) {
+        const std::size_t i = (k + t * candidates.size() / 8) % candidates.size();
+        if (accepting_region(candidates[i], kPhoneRegions) != expected[i]) ++mismatches[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, std::vector<std::size_t>(8, 0));
 }
 
 // The candidate pattern never yields letters, "#", "," or a "+" after the
