@@ -2,25 +2,21 @@
 
 #include <phonenumbers/phonenumber.pb.h>
 #include <phonenumbers/phonenumberutil.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "maradune/analyzer/phone_recognizer.h"
+#include "phone_region_filter.h"
+#include "phone_regions.h"
 
 namespace maradune::analyzer {
 namespace {
 
 using i18n::phonenumbers::PhoneNumber;
 using i18n::phonenumbers::PhoneNumberUtil;
-
-// The library's singleton, built on first use. Its default logger discards
-// every message, so nothing reaches stderr.
-const PhoneNumberUtil& phone_util() {
-  static const PhoneNumberUtil* const util = PhoneNumberUtil::GetInstance();
-  return *util;
-}
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -37,53 +33,137 @@ struct CandidateForm {
   std::vector<std::size_t> groups;   // lengths of its ASCII digit runs
 };
 
-// Whether `number`, parsed from a candidate of this form, confirms it.
-bool confirms(const PhoneNumberUtil& util, const PhoneNumber& number, const CandidateForm& form) {
-  if (!util.IsValidNumber(number)) return false;
-  if (form.plus || form.bare) return true;
-  std::string national;
-  util.Format(number, PhoneNumberUtil::NATIONAL, &national);
-  return digit_groups(national) == form.groups;
+// Counts the parses it makes. The library's singleton is built on first
+// use; its default logger discards every message, so nothing reaches stderr.
+class Parser {
+ public:
+  explicit Parser(PhoneTrialStats* stats)
+      : util_(*PhoneNumberUtil::GetInstance()), stats_(stats) {}
+
+  PhoneNumberUtil::ErrorType parse(const std::string& text, std::string_view region,
+                                   PhoneNumber* number) const {
+    if (stats_ != nullptr) ++stats_->parses;
+    return util_.Parse(text, std::string(region), number);
+  }
+
+  // Whether `number`, parsed from a candidate of this form, confirms it.
+  bool confirms(const PhoneNumber& number, const CandidateForm& form) const {
+    if (!util_.IsValidNumber(number)) return false;
+    if (form.plus || form.bare) return true;
+    std::string national;
+    util_.Format(number, PhoneNumberUtil::NATIONAL, &national);
+    return digit_groups(national) == form.groups;
+  }
+
+  // The digits the parser keeps of a candidate that reads as digits, all
+  // of them ASCII.
+  std::string digits(std::string_view candidate) const {
+    std::string kept;
+    if (std::all_of(candidate.begin(), candidate.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      std::copy_if(candidate.begin(), candidate.end(), std::back_inserter(kept), is_ascii_digit);
+    } else {
+      kept.assign(candidate);
+      util_.NormalizeDigitsOnly(&kept);
+    }
+    return kept;
+  }
+
+ private:
+  const PhoneNumberUtil& util_;
+  PhoneTrialStats* stats_;
+};
+
+// Whether the parser reads `candidate` as its leading "+" (if any) and its
+// digits and nothing else: no letters (keypad digits, extension marks), no
+// later "+", none of the marks that end a number or start an extension.
+// Only such candidates take the shortcuts; the candidate pattern yields no
+// other kind.
+bool reads_as_digits(std::string_view candidate) {
+  constexpr std::string_view kSeparators = "()-.";
+  const auto size = static_cast<int32_t>(candidate.size());
+  int32_t i = candidate.starts_with('+') ? 1 : 0;
+  while (i < size) {
+    UChar32 c;
+    U8_NEXT(candidate.data(), i, size, c);
+    if (c < 0) return false;
+    const bool allowed = (c < 0x80 && kSeparators.find(static_cast<char>(c)) != std::string_view::npos) ||
+                         u_charType(c) == U_DECIMAL_DIGIT_NUMBER || u_isUWhiteSpace(c);
+    if (!allowed) return false;
+  }
+  return true;
+}
+
+// Where `regions[i]` stands in kPhoneRegions, or npos.
+std::size_t listed_index(std::span<const std::string_view> regions, std::size_t i) {
+  if (regions.data() == kPhoneRegions.data()) return i;
+  const auto found = std::find(kPhoneRegions.begin(), kPhoneRegions.end(), regions[i]);
+  return found == kPhoneRegions.end() ? std::string_view::npos
+                                      : static_cast<std::size_t>(found - kPhoneRegions.begin());
 }
 
 }  // namespace
 
 std::optional<std::string_view> accepting_region(std::string_view candidate,
                                                  std::span<const std::string_view> regions,
-                                                 PhoneTrial trial) {
+                                                 PhoneTrial trial, PhoneTrialStats* stats) {
   if (candidate.size() > kMaxPhoneCandidateBytes) return std::nullopt;
-  const bool shortcuts = trial == PhoneTrial::kShortcuts;
+  const Parser parser(stats);
   const CandidateForm form(candidate);
+  const std::string text(candidate);
+
+  if (trial == PhoneTrial::kEveryRegion || !reads_as_digits(candidate)) {
+    for (std::string_view region : regions) {
+      PhoneNumber number;
+      if (parser.parse(text, region, &number) == PhoneNumberUtil::NO_PARSING_ERROR &&
+          parser.confirms(number, form)) {
+        return region;
+      }
+    }
+    return std::nullopt;
+  }
+
   // A national format always holds an ASCII digit, so a candidate with
   // separators but no ASCII digit matches no grouping.
-  if (shortcuts && !form.plus && !form.bare && form.groups.empty()) return std::nullopt;
+  if (!form.plus && !form.bare && form.groups.empty()) return std::nullopt;
 
-  const PhoneNumberUtil& util = phone_util();
-  const std::string text(candidate);
-  std::string digits;  // what the parser keeps of the text, once known viable
-  for (std::size_t i = 0; i < regions.size(); ++i) {
+  // Every step of the parse that depends on the region reads the number's
+  // digits (and its leading "+") only. Once the text is known to be a
+  // viable number, parsing just those gives the same number at about half
+  // the cost.
+  const std::string digits = parser.digits(candidate);
+  const std::string digits_as_written = form.plus ? "+" + digits : digits;
+  bool viable = false;
+  std::size_t next = 0;
+  if (form.plus) {
+    if (regions.empty()) return std::nullopt;
     PhoneNumber number;
-    const std::string& input = digits.empty() ? text : digits;
-    const PhoneNumberUtil::ErrorType error = util.Parse(input, std::string(regions[i]), &number);
-    if (error == PhoneNumberUtil::NO_PARSING_ERROR && confirms(util, number, form)) {
+    const PhoneNumberUtil::ErrorType error = parser.parse(text, regions[0], &number);
+    if (error == PhoneNumberUtil::NO_PARSING_ERROR && parser.confirms(number, form)) {
+      return regions[0];
+    }
+    // After a "+" the calling code comes from the text and the region is
+    // not consulted, unless no known calling code follows the "+": then the
+    // parser retries the digits as if dialled in the region.
+    if (error != PhoneNumberUtil::INVALID_COUNTRY_CODE_ERROR) return std::nullopt;
+    viable = true;
+    next = 1;
+  }
+
+  const PhoneRegionSet possible = PhoneRegionFilter::instance().possible_regions(
+      digits, form.plus || form.bare ? nullptr : &form.groups);
+  for (std::size_t i = next; i < regions.size(); ++i) {
+    const std::size_t listed = listed_index(regions, i);
+    if (listed != std::string_view::npos && !possible[listed]) continue;
+    PhoneNumber number;
+    const PhoneNumberUtil::ErrorType error =
+        parser.parse(viable ? digits_as_written : text, regions[i], &number);
+    if (error == PhoneNumberUtil::NO_PARSING_ERROR && parser.confirms(number, form)) {
       return regions[i];
     }
-    if (shortcuts && i == 0) {
-      // The text's viability is tested before the region is consulted.
-      if (error == PhoneNumberUtil::NOT_A_NUMBER) return std::nullopt;
-      // After a "+" the calling code comes from the text and the region is
-      // not consulted, unless no calling code follows the "+": then the
-      // parser retries the digits with the region's international prefix.
-      if (form.plus && error != PhoneNumberUtil::INVALID_COUNTRY_CODE_ERROR) return std::nullopt;
-      // The text is now known to be a viable number. A candidate holds no
-      // extension (that needs letters, "#" or ","), and every step of the
-      // parse that depends on the region reads the number's digits (and its
-      // leading "+") only, so parsing just those gives the same number at
-      // about half the cost.
-      std::string kept = text;
-      util.NormalizeDigitsOnly(&kept);
-      digits = form.plus ? "+" + kept : kept;
-    }
+    // The text's viability is tested before the region is consulted.
+    if (error == PhoneNumberUtil::NOT_A_NUMBER) return std::nullopt;
+    viable = true;
   }
   return std::nullopt;
 }

@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "maradune/analyzer/phone_recognizer.h"
+
 namespace maradune::analyzer {
 
 // The longest candidate that is parsed at all. The parser's running time
@@ -13,9 +15,10 @@ namespace maradune::analyzer {
 // written this long.
 inline constexpr std::size_t kMaxPhoneCandidateBytes = 250;
 
-// Whether `accepting_region` may skip parses whose outcome cannot change its
-// answer. Both settings give the same answer; the second exists to test that.
-enum class PhoneTrial { kShortcuts, kEveryRegion };
+// What deciding one candidate cost.
+struct PhoneTrialStats {
+  std::size_t parses = 0;  // calls of the library's parser
+};
 
 // Decides one candidate (UTF-8; any bytes are safe). Returns the first
 // region of `regions`, in order, for which the phone-number library parses
@@ -23,10 +26,13 @@ enum class PhoneTrial { kShortcuts, kEveryRegion };
 // leading "+", as ASCII digits only, or with the digit grouping of that
 // number's national format (the same lengths of ASCII digit runs). Returns
 // nullopt when no region does, and for a candidate longer than
-// kMaxPhoneCandidateBytes. Thread-safe; the library is set up on first use.
+// kMaxPhoneCandidateBytes. Both trials give the same answer for every
+// input. When `stats` is given, adds this call's cost to it. Thread-safe;
+// the library and the shortcuts' rules are set up on first use.
 std::optional<std::string_view> accepting_region(std::string_view candidate,
                                                  std::span<const std::string_view> regions,
-                                                 PhoneTrial trial = PhoneTrial::kShortcuts);
+                                                 PhoneTrial trial = PhoneTrial::kShortcuts,
+                                                 PhoneTrialStats* stats = nullptr);
 
 }  // namespace maradune::analyzer
 

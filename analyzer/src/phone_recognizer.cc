@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -38,37 +37,6 @@ const Regex& candidate_regex() {
   return *regex;
 }
 
-// Deciding a candidate costs up to forty parses, most of a millisecond, and
-// depends on its text alone; documents repeat numbers and dates, so the
-// decisions are remembered for the process. Bounded: a full cache starts
-// over.
-class DecisionCache {
- public:
-  std::optional<std::string_view> decide(std::string_view candidate) {
-    std::string key(candidate);
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      auto it = decided_.find(key);
-      if (it != decided_.end()) return it->second;
-    }
-    std::optional<std::string_view> region = accepting_region(candidate, kPhoneRegions);
-    std::lock_guard<std::mutex> lock(mu_);
-    if (decided_.size() >= kCapacity) decided_.clear();
-    decided_.emplace(std::move(key), region);
-    return region;
-  }
-
- private:
-  static constexpr std::size_t kCapacity = std::size_t{1} << 16;
-  std::mutex mu_;
-  std::unordered_map<std::string, std::optional<std::string_view>> decided_;
-};
-
-DecisionCache& decision_cache() {
-  static DecisionCache* const cache = new DecisionCache;
-  return *cache;
-}
-
 }  // namespace
 
 std::vector<std::size_t> digit_groups(std::string_view text) {
@@ -88,12 +56,13 @@ std::vector<std::size_t> digit_groups(std::string_view text) {
   return groups;
 }
 
-PhoneRecognizer::PhoneRecognizer()
+PhoneRecognizer::PhoneRecognizer(PhoneTrial trial)
     : name_("PhoneRecognizer"),
       entity_type_("PHONE_NUMBER"),
       language_("en"),
       context_(kContextWords.begin(), kContextWords.end()),
-      score_(kScore) {}
+      score_(kScore),
+      trial_(trial) {}
 
 std::vector<Detection> PhoneRecognizer::analyze(std::string_view text,
                                                 const std::vector<std::string>& entities,
@@ -102,9 +71,14 @@ std::vector<Detection> PhoneRecognizer::analyze(std::string_view text,
   if (std::find(entities.begin(), entities.end(), entity_type_) == entities.end()) {
     return detections;
   }
+  // Texts repeat numbers and dates; a decision is remembered for the rest
+  // of this call only, so nothing read from the text outlives it.
+  std::unordered_map<std::string_view, std::optional<std::string_view>> decided;
   for (const Regex::Match& match : candidate_regex().find_all(text)) {
     const std::string_view candidate = text.substr(match.start, match.end - match.start);
-    const std::optional<std::string_view> region = decision_cache().decide(candidate);
+    auto [entry, fresh] = decided.try_emplace(candidate);
+    if (fresh) entry->second = accepting_region(candidate, kPhoneRegions, trial_);
+    const std::optional<std::string_view> region = entry->second;
     if (!region) continue;
 
     MatchExplanation explanation;

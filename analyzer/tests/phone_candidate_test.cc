@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "phone_regions.h"
@@ -107,62 +110,278 @@ TEST(AcceptingRegionTest, SurvivesMalformedText) {
   }
 }
 
-// The shortcuts skip parses; they must never change an answer.
-TEST(AcceptingRegionTest, ShortcutsGiveTheAnswerOfTryingEveryRegion) {
-  std::vector<std::string> candidates;
-  for (const CandidateCase& c : candidate_cases()) candidates.push_back(c.candidate);
-  for (std::string_view extra :
-       {"+0011 44 20 7946 0958", "+010 44 20 7946 0958", "+011 44 20 7946 0958",
-        "+810 44 20 7946 0958", "+00 1", "+0 212 555 0100", "+1 (", "+44 (0)20 7946 0958",
-        "+12125550100", "+800 1234 5678", "0044 20 7946 0958", "011 44 20 7946 0958",
-        "1 212 555 0100", "(0)20 7946 0958", "+(44) 20 7946 0958", "(+44) 20"}) {
-    candidates.emplace_back(extra);
+// Deterministic pseudo-random numbers, the same on every run.
+class Lcg {
+ public:
+  explicit Lcg(std::uint32_t seed) : state_(seed) {}
+  std::uint32_t next(std::uint32_t bound) {
+    state_ = state_ * 1664525u + 1013904223u;
+    return (state_ >> 8) % bound;
   }
-  // Deterministic pseudo-random shapes of digits and separators.
-  std::uint32_t state = 12345;
-  auto next = [&state](std::uint32_t bound) {
-    state = state * 1664525u + 1013904223u;
-    return (state >> 8) % bound;
-  };
-  // Every region's example numbers, as people write them: in the national
-  // and the international format, with other separators, and bare.
-  const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
-  for (std::string_view region : kPhoneRegions) {
-    for (auto type : {PhoneNumberUtil::FIXED_LINE, PhoneNumberUtil::MOBILE}) {
-      PhoneNumber example;
-      if (!util.GetExampleNumberForType(std::string(region), type, &example)) continue;
-      for (auto format : {PhoneNumberUtil::NATIONAL, PhoneNumberUtil::INTERNATIONAL}) {
-        std::string written;
-        util.Format(example, format, &written);
-        candidates.push_back(written);
-        std::string dashed = written;
-        std::replace(dashed.begin(), dashed.end(), ' ', '-');
-        candidates.push_back(dashed);
-        std::string bare = written;
-        util.NormalizeDigitsOnly(&bare);
-        candidates.push_back(bare);
+  std::string digits(std::uint32_t count) {
+    std::string out;
+    for (std::uint32_t i = 0; i < count; ++i) out += static_cast<char>('0' + next(10));
+    return out;
+  }
+
+ private:
+  std::uint32_t state_;
+};
+
+std::string replaced(std::string text, char from, std::string_view to) {
+  std::string out;
+  for (char c : text) {
+    if (c == from) {
+      out += to;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The library's example numbers of `region`, written the ways people and
+// programs write them: national and international formats, E.164, with
+// other separators, bare, after international prefixes (with and without
+// a "+") and as dialled from abroad.
+void add_writings(const PhoneNumberUtil& util, const PhoneNumber& number, bool every_writing,
+                  Lcg& random, std::vector<std::string>* out) {
+  std::string national, international, e164;
+  util.Format(number, PhoneNumberUtil::NATIONAL, &national);
+  util.Format(number, PhoneNumberUtil::INTERNATIONAL, &international);
+  util.Format(number, PhoneNumberUtil::E164, &e164);
+  out->push_back(national);
+  out->push_back(international);
+  if (!every_writing) return;
+  std::string significant;
+  util.GetNationalSignificantNumber(number, &significant);
+  const std::string code = std::to_string(number.country_code());
+  std::string bare_national = national;
+  util.NormalizeDigitsOnly(&bare_national);
+  for (const std::string& written :
+       {e164, bare_national, international.substr(1), code + significant,
+        "00" + code + significant, "011 " + code + " " + significant, "810" + code + significant,
+        "+0" + code + significant, "0" + significant, "1" + significant, code + "0" + significant,
+        "(" + national, replaced(national, ' ', "-"), replaced(national, ' ', "."),
+        replaced(international, ' ', "-"), replaced(international, ' ', "")}) {
+    out->push_back(written);
+  }
+  constexpr std::string_view kSeparators[] = {" ", "-", ".", "(", ")", " (", ") ", "\u00a0", "\n"};
+  std::string reseparated;
+  for (char c : national) {
+    if (c == ' ' || c == '-') {
+      reseparated += kSeparators[random.next(std::size(kSeparators))];
+    } else {
+      reseparated += c;
+    }
+  }
+  out->push_back(reseparated);
+  const std::string_view abroad = kPhoneRegions[random.next(kPhoneRegions.size())];
+  std::string dialled;
+  util.FormatOutOfCountryCallingNumber(number, std::string(abroad), &dialled);
+  out->push_back(dialled);
+}
+
+// Candidates for comparing the shortcuts with the plain path: the cases
+// above; every region's example numbers in many writings (the listed
+// regions' numbers of every type, other regions' fixed and mobile numbers
+// in fewer writings); and generated text of the kinds the candidate pattern
+// meets most: random digit runs, dates, amounts, card-like groups, numbers
+// after prefixes, with mixed separators and digits of other scripts.
+const std::vector<std::string>& comparison_candidates() {
+  static const std::vector<std::string> candidates = [] {
+    std::vector<std::string> out;
+    for (const CandidateCase& c : candidate_cases()) out.push_back(c.candidate);
+    for (std::string_view extra :
+         {"+0011 44 20 7946 0958", "+010 44 20 7946 0958", "+011 44 20 7946 0958",
+          "+810 44 20 7946 0958", "+00 1", "+0 212 555 0100", "+1 (", "+44 (0)20 7946 0958",
+          "+12125550100", "+800 1234 5678", "0044 20 7946 0958", "011 44 20 7946 0958",
+          "1 212 555 0100", "(0)20 7946 0958", "+(44) 20 7946 0958", "(+44) 20",
+          "54 9 11 1234 5678", "54 11 15 1234 5678", "011 15 1234 5678", "0 11 15-1234-5678",
+          "90 12 11 2345 6789", "0 12 11 2345 6789", "55 0 12 11 2345 6789", "8 800 555 3535"}) {
+      out.emplace_back(extra);
+    }
+    const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
+    Lcg random(2024);
+    std::set<std::string> regions;
+    util.GetSupportedRegions(&regions);
+    for (const std::string& region : regions) {
+      const bool listed = std::find(kPhoneRegions.begin(), kPhoneRegions.end(), region) !=
+                          kPhoneRegions.end();
+      for (int type = PhoneNumberUtil::FIXED_LINE; type <= PhoneNumberUtil::VOICEMAIL; ++type) {
+        const bool common =
+            type == PhoneNumberUtil::FIXED_LINE || type == PhoneNumberUtil::MOBILE;
+        if (!listed && !common) continue;
+        PhoneNumber example;
+        if (!util.GetExampleNumberForType(
+                region, static_cast<PhoneNumberUtil::PhoneNumberType>(type), &example)) {
+          continue;
+        }
+        add_writings(util, example, listed && common, random, &out);
       }
     }
-  }
-  constexpr std::string_view kSeparators[] = {" ",  "-", ".", "(", ")", "\t", "\u00a0",
-                                              "\n", "٣", "３"};
-  for (int i = 0; i < 600; ++i) {
-    std::string candidate;
-    const std::uint32_t lead = next(4);
-    if (lead == 0) candidate += "+";
-    if (lead == 1) candidate += "(";
-    if (lead == 2) candidate += next(2) == 0 ? "00" : "0";
-    const std::uint32_t length = 6 + next(12);
-    for (std::uint32_t k = 0; k < length; ++k) {
-      if (k > 0 && next(4) == 0) candidate += kSeparators[next(std::size(kSeparators))];
-      candidate += static_cast<char>('0' + next(10));
+    constexpr std::string_view kSeparators[] = {" ",  "-", ".", "(", ")", "\t", "\u00a0",
+                                                "\n", "٣", "３"};
+    constexpr std::string_view kLeads[] = {"+", "(", "0", "00", "011", "810", "010", "1", "8", "54",
+                                           "55", "06", "90"};
+    for (int i = 0; i < 2400; ++i) {
+      std::string candidate;
+      switch (random.next(6)) {
+        case 0:  // digits and separators at random, after a lead
+          candidate = kLeads[random.next(std::size(kLeads))];
+          for (std::uint32_t k = 0, length = 6 + random.next(12); k < length; ++k) {
+            if (k > 0 && random.next(4) == 0) {
+              candidate += kSeparators[random.next(std::size(kSeparators))];
+            }
+            candidate += static_cast<char>('0' + random.next(10));
+          }
+          break;
+        case 1:  // bare digit runs
+          candidate = random.digits(7 + random.next(12));
+          break;
+        case 2:  // dates
+          candidate = random.next(2) == 0
+                          ? std::to_string(1900 + random.next(200)) + "-" + random.digits(2) +
+                                "-" + random.digits(2)
+                          : random.digits(2) + "." + random.digits(2) + "." +
+                                std::to_string(1900 + random.next(200));
+          break;
+        case 3:  // card-like groups
+          for (int group = 0; group < 4; ++group) {
+            if (group > 0) candidate += random.next(2) == 0 ? " " : "-";
+            candidate += random.digits(4);
+          }
+          break;
+        case 4:  // amounts and numbered items
+          candidate = random.digits(1 + random.next(6)) + "." + random.digits(2 + random.next(2));
+          if (candidate.size() < 8) candidate = random.digits(3) + " " + candidate;
+          break;
+        default: {  // groups the way national formats write them
+          const std::uint32_t groups = 2 + random.next(3);
+          if (random.next(3) == 0) candidate = "0";
+          for (std::uint32_t group = 0; group < groups; ++group) {
+            if (group > 0) candidate += kSeparators[random.next(3)];
+            candidate += random.digits(2 + random.next(3));
+          }
+          break;
+        }
+      }
+      out.push_back(std::move(candidate));
     }
-    candidates.push_back(std::move(candidate));
-  }
-  for (const std::string& candidate : candidates) {
-    EXPECT_EQ(accepting_region(candidate, kPhoneRegions, PhoneTrial::kShortcuts),
-              accepting_region(candidate, kPhoneRegions, PhoneTrial::kEveryRegion))
+    return out;
+  }();
+  return candidates;
+}
+
+// The shortcuts skip parses; they must never change an answer.
+TEST(AcceptingRegionTest, ShortcutsGiveTheAnswerOfTryingEveryRegion) {
+  std::size_t accepted = 0;
+  PhoneTrialStats shortcuts;
+  PhoneTrialStats plain;
+  for (const std::string& candidate : comparison_candidates()) {
+    const std::optional<std::string_view> region =
+        accepting_region(candidate, kPhoneRegions, PhoneTrial::kEveryRegion, &plain);
+    EXPECT_EQ(accepting_region(candidate, kPhoneRegions, PhoneTrial::kShortcuts, &shortcuts),
+              region)
         << candidate;
+    if (region) ++accepted;
+  }
+  // The comparison means something only if both kinds of answer are common.
+  const std::size_t count = comparison_candidates().size();
+  EXPECT_GT(accepted, count / 4);
+  EXPECT_LT(accepted, count * 3 / 4);
+  // And the shortcuts pay: about one parse per candidate (at least one for
+  // each accepted one), against one per region tried by the plain path.
+  EXPECT_LT(shortcuts.parses, count * 3 / 2);
+  EXPECT_GT(plain.parses, count * 15);
+}
+
+// With one region at a time, every region that can confirm a candidate is
+// tested, not only the first in the list: the shortcuts must hold for any
+// list of regions in any order.
+TEST(AcceptingRegionTest, ShortcutsHoldForEachRegionAlone) {
+  const std::vector<std::string>& candidates = comparison_candidates();
+  for (std::size_t i = 0; i < candidates.size(); i += 11) {
+    for (std::size_t r = 0; r < kPhoneRegions.size(); ++r) {
+      const std::span<const std::string_view> alone(&kPhoneRegions[r], 1);
+      EXPECT_EQ(accepting_region(candidates[i], alone, PhoneTrial::kShortcuts),
+                accepting_region(candidates[i], alone, PhoneTrial::kEveryRegion))
+          << candidates[i] << " for " << kPhoneRegions[r];
+    }
+  }
+}
+
+// The shortcuts' rules are shared by every thread and partly built on
+// first need; threads deciding at once must get the answers one thread gets.
+TEST(AcceptingRegionTest, ThreadsDecideAsOneThreadDoes) {
+  const std::vector<std::string>& candidates = comparison_candidates();
+  std::vector<std::optional<std::string_view>> expected;
+  for (const std::string& candidate : candidates) {
+    expected.push_back(accepting_region(candidate, kPhoneRegions));
+  }
+  std::vector<std::size_t> mismatches(8, 0);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < mismatches.size(); ++t) {
+    threads.emplace_back([&, t] {
+      // Each thread starts elsewhere, so that they meet on different work.
+      for (std::size_t k = 0; k < candidates.size(); ++k) {
+        const std::size_t i = (k + t * candidates.size() / 8) % candidates.size();
+        if (accepting_region(candidates[i], kPhoneRegions) != expected[i]) ++mismatches[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, std::vector<std::size_t>(8, 0));
+}
+
+// The candidate pattern never yields letters, "#", "," or a "+" after the
+// first character, but the parser reads them (as keypad digits, extension
+// marks, a calling code): such texts must be decided as the plain path
+// decides them.
+TEST(AcceptingRegionTest, TextsBeyondTheCandidatePatternAgreeToo) {
+  const CandidateCase cases[] = {
+      {"020 7946 0958 x123", "GB"},   // extension
+      {"030 12345678 x2", "DE"},
+      {"030 1234 5678 x2", "IT"},
+      {"(030) 12345678 ext 2", "DE"},
+      {"07400 123456#", "NO"},
+      {"07400,123456", "NO"},
+      {"07400 FLOWERS", std::nullopt},  // letters read as keypad digits
+      {"1-800-FLOWERS", std::nullopt},
+      {"ABC 020 7946 0958", "GB"},
+      {"(+44) 20 7946 0958", std::nullopt},  // "+" after the first character
+      {"+44 20 7946 0958 x12", "US"},
+      {"212-555-0100;ext=1", "US"},
+      {"tel:+44-20-7946-0958", std::nullopt},
+      {"\uff0b44 20 7946 0958", std::nullopt},  // a full-width plus is no "+"
+      {"\uff0b44 7400 123456", std::nullopt},
+  };
+  for (const CandidateCase& c : cases) {
+    EXPECT_EQ(accepting_region(c.candidate, kPhoneRegions, PhoneTrial::kEveryRegion), c.region)
+        << c.candidate;
+    EXPECT_EQ(accepting_region(c.candidate, kPhoneRegions, PhoneTrial::kShortcuts), c.region)
+        << c.candidate;
+  }
+}
+
+TEST(AcceptingRegionTest, ShortcutsParseRarely) {
+  struct Case {
+    std::string candidate;
+    std::size_t parses;
+  };
+  const Case cases[] = {
+      {"2023-01-15", 0},            // a date
+      {"15.03.2024", 0},
+      {"4111 1111 1111 1111", 0},   // a card number
+      {"192.168.100.200", 0},
+      {"(212) 555-0100", 1},        // accepted at the first region
+      {"+44 20 7946 0958", 1},      // a "+" decides without the region
+      {"07400 123456", 1},          // only GB can give this grouping
+  };
+  for (const Case& c : cases) {
+    PhoneTrialStats stats;
+    accepting_region(c.candidate, kPhoneRegions, PhoneTrial::kShortcuts, &stats);
+    EXPECT_EQ(stats.parses, c.parses) << c.candidate;
   }
 }
 

@@ -164,6 +164,36 @@ TEST(PhoneRecognizerTest, WritesNothingToTheStandardStreams) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+// A recognizer built to parse for every region in turn finds what the
+// default one finds, on text mixing numbers with dates, amounts and codes.
+TEST(PhoneRecognizerTest, EveryRegionTrialFindsTheSame) {
+  std::uint32_t state = 99;
+  auto next = [&state](std::uint32_t bound) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % bound;
+  };
+  auto digits = [&next](int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += static_cast<char>('0' + next(10));
+    return out;
+  };
+  std::string text;
+  for (int i = 0; i < 150; ++i) {
+    switch (next(6)) {
+      case 0: text += "call (" + digits(3) + ") " + digits(3) + "-" + digits(4); break;
+      case 1: text += "on 20" + digits(2) + "-" + digits(2) + "-" + digits(2); break;
+      case 2: text += "paid " + digits(5) + "." + digits(2) + " EUR"; break;
+      case 3: text += "ring 0" + digits(2) + " " + digits(4) + " " + digits(4); break;
+      case 4: text += "card " + digits(4) + " " + digits(4) + " " + digits(4) + " " + digits(4); break;
+      default: text += "id " + digits(8 + static_cast<int>(next(6))); break;
+    }
+    text += next(2) == 0 ? ", " : "; ";
+  }
+  const std::vector<Span> found = find(text);
+  EXPECT_GT(found.size(), 20u);
+  EXPECT_EQ(spans(PhoneRecognizer(PhoneTrial::kEveryRegion).analyze(text, kPhone, nullptr)), found);
+}
+
 TEST(PhoneRecognizerTest, SharedAcrossThreads) {
   const PhoneRecognizer recognizer;
   const std::string text = "call (212) 555-0100 or +44 20 7946 0958, not 2023-01-15";

@@ -13,14 +13,20 @@ namespace maradune::analyzer {
 // The lengths of the maximal runs of ASCII digits in `text`, left to right.
 std::vector<std::size_t> digit_groups(std::string_view text);
 
+// How a phone candidate is decided. kShortcuts skips the parses that the
+// phone-number library's metadata shows cannot confirm it; kEveryRegion
+// parses for one region after another until one confirms it, and exists to
+// check the shortcuts against. Both give the same answer for every text.
+enum class PhoneTrial { kShortcuts, kEveryRegion };
+
 // Finds phone numbers: candidates picked by a fixed pattern, each confirmed
 // by parsing it for one region after another (40 regions, in order) and
 // checking validity and, for candidates written with separators, the digit
 // grouping of the number's national format. Reports "PHONE_NUMBER" with
-// score 0.75.
+// score 0.75. Keeps nothing of a text after the call that reads it.
 class PhoneRecognizer : public Recognizer {
  public:
-  PhoneRecognizer();
+  explicit PhoneRecognizer(PhoneTrial trial = PhoneTrial::kShortcuts);
 
   const std::string& name() const override { return name_; }
   std::vector<std::string> supported_entities() const override { return {entity_type_}; }
@@ -37,6 +43,7 @@ class PhoneRecognizer : public Recognizer {
   std::string language_;
   std::vector<std::string> context_;
   double score_;
+  PhoneTrial trial_;
 };
 
 }  // namespace maradune::analyzer

@@ -1,0 +1,58 @@
+#ifndef MARADUNE_ANALYZER_PHONE_REGION_FILTER_H_
+#define MARADUNE_ANALYZER_PHONE_REGION_FILTER_H_
+
+#include <bitset>
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "phone_regions.h"
+
+namespace maradune::analyzer {
+
+// A set of regions of kPhoneRegions, by position in that list.
+using PhoneRegionSet = std::bitset<kPhoneRegions.size()>;
+
+// Tells, from a candidate's digits alone, which regions of kPhoneRegions
+// cannot make the phone-number library parse it to a valid number, so that
+// their parses may be skipped. Built from the library's own metadata: for
+// each region, every national number that a parse with it as the default
+// region can produce is a candidate's digits less an international prefix
+// and calling code, a calling code, or national prefixes, and a valid number
+// matches the general pattern of its calling code; its national format
+// groups its digits as one of the formats of its calling code does.
+// Whatever the metadata holds that this cannot follow exactly only widens
+// the answer.
+class PhoneRegionFilter {
+ public:
+  // The filter, built on first use and shared by every thread; it holds
+  // nothing but what it read from the metadata.
+  static const PhoneRegionFilter& instance();
+
+  ~PhoneRegionFilter();
+  PhoneRegionFilter(const PhoneRegionFilter&) = delete;
+  PhoneRegionFilter& operator=(const PhoneRegionFilter&) = delete;
+
+  // `digits`: the ASCII digits that the parser keeps of a candidate written
+  // without letters, extension marks or a "+" past its first character (the
+  // digits after a leading "+", when it has one). `grouping`: the lengths of
+  // the candidate's ASCII digit runs when the number's national format must
+  // group its digits the same way, else null. Returns a set that holds
+  // every region of kPhoneRegions for which parsing that candidate, or the
+  // same digits after a "+" whose calling code is unknown, can give a valid
+  // number (so grouped); it may hold more.
+  PhoneRegionSet possible_regions(std::string_view digits,
+                                  const std::vector<std::size_t>* grouping) const;
+
+  struct Rules;  // what was read from the metadata; opaque
+
+ private:
+  PhoneRegionFilter();
+
+  std::unique_ptr<const Rules> rules_;
+};
+
+}  // namespace maradune::analyzer
+
+#endif  // MARADUNE_ANALYZER_PHONE_REGION_FILTER_H_
