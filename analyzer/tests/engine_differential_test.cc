@@ -15,6 +15,7 @@
 #include "engine_shortcuts.h"
 #include "maradune/analyzer/analyzer_engine.h"
 #include "maradune/analyzer/pattern_recognizer.h"
+#include "maradune/analyzer/phone_recognizer.h"
 #include "multiscript_text.h"
 
 namespace maradune::analyzer {
@@ -24,6 +25,12 @@ namespace {
 std::unique_ptr<AnalyzerEngine> reference_engine() {
   auto engine = std::make_unique<AnalyzerEngine>();
   EngineShortcuts::set_enabled(*engine, false);
+  // Phone candidates parsed for every region in turn, as the plain loop does.
+  for (auto& r : engine->recognizers) {
+    if (dynamic_cast<const PhoneRecognizer*>(r.get()) != nullptr) {
+      r = std::make_unique<PhoneRecognizer>(PhoneTrial::kEveryRegion);
+    }
+  }
   return engine;
 }
 
