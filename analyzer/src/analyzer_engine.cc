@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "context.h"
+#include "interruption.h"
 #include "maradune/analyzer/internal_fault.h"
 #include "maradune/analyzer/regex.h"
 #include "maradune/analyzer/unicode_case.h"
@@ -139,6 +140,8 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
   if (stage == nlp_engines.end()) stage = nlp_engines.find(std::string_view("*"));
   if (stage == nlp_engines.end()) throw InternalFault("a default NLP engine is always present");
   if (!valid_utf8(text)) return {};
+  // Recognizers and stages poll between (and inside) their loops.
+  const InterruptionScope interruption(options.interrupt_requested);
   const NlpOutput nlp = stage->second->process(text, language);
 
   // 4-5. Run the registry, then the lent recognizers, on the types each
@@ -150,6 +153,7 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
       if (contains(requested, type)) names.push_back(std::move(type));
     }
     if (names.empty()) return;
+    interruption_point();
     for (Detection& d : r.analyze(text, names, &nlp)) {
       if (well_formed(text, d)) detections.push_back(std::move(d));
     }
@@ -162,9 +166,12 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
   }
 
   // 6. Context words.
+  interruption_point();
   ContextParams params{context_boost, context_min_score, context_tokens_before,
                        context_tokens_after};
   enhance_with_context(detections, nlp.tokens, options.context, params);
+
+  interruption_point();
 
   // 7. Threshold: a not-a-number score or threshold keeps nothing.
   const double threshold = options.score_threshold.value_or(default_score_threshold);

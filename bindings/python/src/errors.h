@@ -27,7 +27,9 @@ PyObject* fail_with_pending_error();
 
 // Sets the Python exception for the C++ exception being handled; call only
 // inside a catch block. std::bad_alloc becomes MemoryError, any other
-// exception PanicException with its message.
+// exception PanicException with its message, except that an analysis
+// abandoned for a signal (analyzer::AnalysisInterrupted) leaves the signal
+// handler's pending exception.
 void raise_current_exception() noexcept;
 
 // Runs `body` (which returns `R`, reporting failure as `failure` with a

@@ -1,0 +1,59 @@
+#include "analysis_run.h"
+
+#include <atomic>
+#include <cstddef>
+#include <utility>
+
+#include "interpreter_lock.h"
+#include "py_ref.h"
+
+namespace maradune::python {
+namespace {
+
+// Texts at least this long are analysed with the interpreter lock
+// released. Releasing and re-taking it costs about a microsecond alone but
+// up to the interpreter's switch interval (5 ms) when other threads are
+// busy; at this size the engine works for milliseconds.
+constexpr std::size_t kUnlockedTextBytes = 64 << 10;
+
+// The ident of the interpreter's main thread, the only thread that runs
+// signal handlers; 0 until first asked, ~0 when it cannot be told (then
+// every thread checks).
+std::atomic<unsigned long> main_thread{0};
+
+unsigned long main_thread_ident() {
+  unsigned long ident = main_thread.load(std::memory_order_relaxed);
+  if (ident != 0) return ident;
+  ident = ~0ul;
+  PyRef threading(PyImport_ImportModule("threading"));
+  PyRef thread(threading ? PyObject_CallMethod(threading.get(), "main_thread", nullptr)
+                         : nullptr);
+  PyRef value(thread ? PyObject_GetAttrString(thread.get(), "ident") : nullptr);
+  if (value && PyLong_Check(value.get())) {
+    const unsigned long read = PyLong_AsUnsignedLong(value.get());
+    if (read != static_cast<unsigned long>(-1) || PyErr_Occurred() == nullptr) ident = read;
+  }
+  PyErr_Clear();
+  main_thread.store(ident, std::memory_order_relaxed);
+  return ident;
+}
+
+}  // namespace
+
+std::vector<analyzer::Detection> run_analysis(const analyzer::AnalyzerEngine& engine,
+                                              std::string_view text, std::string_view language,
+                                              analyzer::AnalyzeOptions options) {
+  const unsigned long main_ident = main_thread_ident();
+  const bool checks_signals = main_ident == ~0ul || main_ident == PyThread_get_thread_ident();
+  InterpreterLockRelease unlocked(text.size() >= kUnlockedTextBytes);
+  if (checks_signals) {
+    // A handler that raises ends the analysis; its exception stays set for
+    // the caller, who holds the lock again by then.
+    options.interrupt_requested = [&unlocked] {
+      return unlocked.with_lock([] { return PyErr_CheckSignals() != 0; });
+    };
+  }
+  return engine.analyze(text, language, options);
+}
+
+}  // namespace maradune::python

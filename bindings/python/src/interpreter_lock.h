@@ -1,0 +1,44 @@
+#ifndef MARADUNE_PYTHON_INTERPRETER_LOCK_H_
+#define MARADUNE_PYTHON_INTERPRETER_LOCK_H_
+
+#include "python_api.h"
+
+namespace maradune::python {
+
+// Lets other Python threads run while the calling thread does work that
+// touches no Python object. Constructed with the interpreter lock held and
+// `release` true, it releases the lock; it takes the lock back when
+// destroyed, also when an exception unwinds through it. With `release`
+// false it does nothing, so a caller can decide by the size of the work.
+class InterpreterLockRelease {
+ public:
+  explicit InterpreterLockRelease(bool release = true)
+      : saved_(release ? PyEval_SaveThread() : nullptr) {}
+  ~InterpreterLockRelease() {
+    if (saved_ != nullptr) PyEval_RestoreThread(saved_);
+  }
+  InterpreterLockRelease(const InterpreterLockRelease&) = delete;
+  InterpreterLockRelease& operator=(const InterpreterLockRelease&) = delete;
+
+  // Whether the lock is released (and so must be taken back before any
+  // Python object is touched).
+  bool released() const { return saved_ != nullptr; }
+
+  // Runs `body` with the lock held: takes it back for the length of the
+  // call if it is released. `body` must not throw.
+  template <typename Body>
+  auto with_lock(Body&& body) {
+    if (saved_ == nullptr) return body();
+    PyEval_RestoreThread(saved_);
+    auto result = body();
+    saved_ = PyEval_SaveThread();
+    return result;
+  }
+
+ private:
+  PyThreadState* saved_;
+};
+
+}  // namespace maradune::python
+
+#endif  // MARADUNE_PYTHON_INTERPRETER_LOCK_H_
