@@ -1,5 +1,7 @@
 #include "interruption.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -9,19 +11,23 @@ namespace maradune::analyzer {
 namespace interruption_internal {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// The caller's check runs this often; well inside the 50 ms in which a
-// Ctrl-C should be noticed, rare enough that re-taking a lock for it costs
-// little.
-constexpr Clock::duration kCheckInterval = std::chrono::milliseconds(20);
-// The clock is read about this often: polls come at any rate, from every
-// few nanoseconds in a tight loop to milliseconds apart, and the stride
-// between clock reads follows their measured rate. The cap bounds how long
-// a loop whose polls suddenly slow down can run unchecked.
-constexpr Clock::duration kClockInterval = std::chrono::milliseconds(1);
-constexpr std::uint32_t kMaxStride = 256;
+// The caller's check runs this often: well inside the 50 ms in which a
+// Ctrl-C should be noticed, rare enough that re-taking the interpreter lock
+// for it costs little.
+constexpr std::int64_t kCheckIntervalNs = 20'000'000;
+// Polls come at any rate, from every few nanoseconds in a tight loop to
+// milliseconds apart. The clock is read at every poll once they come
+// slower than its resolution, and at most every kMaxStride polls.
+constexpr std::uint32_t kMaxStride = 8;
 constexpr std::uint32_t kIdle = std::numeric_limits<std::uint32_t>::max();
+
+// A few nanoseconds to read, with a resolution of a few milliseconds:
+// plenty for a 20 ms interval.
+std::int64_t coarse_now_ns() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
 
 }  // namespace
 
@@ -33,20 +39,12 @@ void poll_slowly() {
     s.countdown = kIdle;
     return;
   }
-  const Clock::time_point now = Clock::now();
-  const Clock::duration elapsed = now - s.last_clock;
-  s.last_clock = now;
-  if (elapsed < kClockInterval / 2) {
-    s.stride = std::min(s.stride * 2, kMaxStride);
-  } else if (elapsed > kClockInterval * 2) {
-    // Scale down at once: one slow stretch must not hide the next 50 ms.
-    const auto scaled = static_cast<std::uint64_t>(s.stride) * kClockInterval.count() /
-                        static_cast<std::uint64_t>(elapsed.count());
-    s.stride = static_cast<std::uint32_t>(std::max<std::uint64_t>(scaled, 1));
-  }
+  const std::int64_t now = coarse_now_ns();
+  s.stride = now == s.last_clock ? std::min(s.stride * 2, kMaxStride) : 1;
   s.countdown = s.stride;
+  s.last_clock = now;
   if (now < s.next_check) return;
-  s.next_check = now + kCheckInterval;
+  s.next_check = now + kCheckIntervalNs;
   if ((*s.check)()) throw AnalysisInterrupted();
 }
 
@@ -54,18 +52,17 @@ void poll_slowly() {
 
 InterruptionScope::InterruptionScope(const std::function<bool()>& check)
     : saved_(interruption_internal::poll_state) {
-  interruption_internal::PollState& s = interruption_internal::poll_state;
+  using namespace interruption_internal;
+  PollState& s = poll_state;
+  s = PollState{};
   if (!check) {
-    s = interruption_internal::PollState{};
-    s.countdown = interruption_internal::kIdle;
+    s.countdown = kIdle;
     return;
   }
-  const auto now = std::chrono::steady_clock::now();
   s.check = &check;
   s.countdown = 1;
-  s.stride = 1;
-  s.last_clock = now;
-  s.next_check = now + interruption_internal::kCheckInterval;
+  s.last_clock = coarse_now_ns();
+  s.next_check = s.last_clock + kCheckIntervalNs;
 }
 
 InterruptionScope::~InterruptionScope() { interruption_internal::poll_state = saved_; }

@@ -1,7 +1,6 @@
 #ifndef MARADUNE_ANALYZER_INTERRUPTION_H_
 #define MARADUNE_ANALYZER_INTERRUPTION_H_
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -17,8 +16,8 @@ struct PollState {
   const std::function<bool()>* check = nullptr;
   std::uint32_t countdown = 0;
   std::uint32_t stride = 1;
-  std::chrono::steady_clock::time_point last_clock;
-  std::chrono::steady_clock::time_point next_check;
+  std::int64_t last_clock = 0;  // nanoseconds, coarse clock
+  std::int64_t next_check = 0;
 };
 
 extern thread_local PollState poll_state;
@@ -28,11 +27,11 @@ void poll_slowly();
 }  // namespace interruption_internal
 
 // A place where the current analysis may be abandoned: throws
-// AnalysisInterrupted when the installed check asks for it. Costs a
-// decrement and a branch on most calls; the clock is read about once a
-// millisecond of work (at most every 256 calls), and the check runs about
-// every 20 ms. Without an installed check it does nothing. Loops whose
-// iterations may each take long should call it once per iteration.
+// AnalysisInterrupted when the installed check asks for it. Without an
+// installed check it does nothing. Costs a decrement and a branch on most
+// calls: a coarse clock is read at most every 8 calls, and the check runs
+// when about 20 ms have passed since the last one. So a loop should call it
+// once per iteration, and an iteration should take well under 5 ms.
 inline void interruption_point() {
   if (--interruption_internal::poll_state.countdown == 0) interruption_internal::poll_slowly();
 }

@@ -1,0 +1,147 @@
+#include "interruption.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "maradune/analyzer/analyzer_engine.h"
+
+namespace maradune::analyzer {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// A lent recognizer whose work is a loop of `iterations` steps of `step`
+// busy time each, with an interruption point per step. Reports one span.
+class SlowRecognizer : public Recognizer {
+ public:
+  SlowRecognizer(int iterations, Clock::duration step) : iterations_(iterations), step_(step) {}
+
+  const std::string& name() const override { return name_; }
+  std::vector<std::string> supported_entities() const override { return {"SLOW"}; }
+  const std::string& language() const override { return language_; }
+  bool applies_to_all_languages() const override { return true; }
+  std::vector<Detection> analyze(std::string_view, const std::vector<std::string>&,
+                                 const NlpOutput*) const override {
+    for (int i = 0; i < iterations_; ++i) {
+      const Clock::time_point until = Clock::now() + step_;
+      while (Clock::now() < until) {
+      }
+      interruption_point();
+    }
+    Detection d;
+    d.entity_type = "SLOW";
+    d.start = 0;
+    d.end = 4;
+    d.score = 0.5;
+    return {d};
+  }
+
+ private:
+  std::string name_ = "SlowRecognizer", language_ = "en";
+  int iterations_;
+  Clock::duration step_;
+};
+
+// The longest stretch without a check: from the start of the call to the
+// first check, between checks, and from the last check to the end.
+Clock::duration longest_gap(Clock::time_point start, const std::vector<Clock::time_point>& checks,
+                            Clock::time_point end) {
+  Clock::duration gap{};
+  Clock::time_point previous = start;
+  for (Clock::time_point t : checks) {
+    gap = std::max(gap, t - previous);
+    previous = t;
+  }
+  return std::max(gap, end - previous);
+}
+
+// However often the work polls, from every microsecond to every 5 ms, the
+// check runs within about 50 ms of work (20 ms interval, a 4 ms clock tick,
+// up to 8 polls unread), and a check that never asks to stop leaves the
+// result as it is.
+TEST(Interruption, CheckRunsOftenWhateverThePollRate) {
+  const AnalyzerEngine engine;
+  const std::string text = "call 212-555-0147 now, mail jo@example.com";
+  struct Case {
+    int iterations;
+    Clock::duration step;
+  } cases[] = {
+      {150000, std::chrono::microseconds(1)},
+      {1500, std::chrono::microseconds(100)},
+      {30, milliseconds(5)},
+  };
+  for (const Case& c : cases) {
+    SlowRecognizer slow(c.iterations, c.step);
+    AnalyzeOptions options;
+    options.extra_recognizers = {&slow};
+    const std::vector<Detection> expected = engine.analyze(text, "en", options);
+
+    std::vector<Clock::time_point> checks;
+    options.interrupt_requested = [&checks] {
+      checks.push_back(Clock::now());
+      return false;
+    };
+    const Clock::time_point start = Clock::now();
+    const std::vector<Detection> found = engine.analyze(text, "en", options);
+    const Clock::time_point end = Clock::now();
+
+    ASSERT_EQ(found.size(), expected.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      EXPECT_EQ(found[i].entity_type, expected[i].entity_type);
+      EXPECT_EQ(found[i].start, expected[i].start);
+      EXPECT_EQ(found[i].end, expected[i].end);
+    }
+    const Clock::duration limit = std::max<Clock::duration>(milliseconds(50), 8 * c.step + milliseconds(35));
+    EXPECT_LE(longest_gap(start, checks, end), limit) << c.iterations << " polls";
+    EXPECT_GE(checks.size(), 4u) << c.iterations << " polls";
+  }
+}
+
+// A check that asks to stop ends the call with AnalysisInterrupted within
+// one check interval; the engine is then as it was, and outside a call an
+// interruption point does nothing.
+TEST(Interruption, StopUnwindsAndLeavesTheEngineUsable) {
+  const AnalyzerEngine engine;
+  const std::string text = "call 212-555-0147 now, mail jo@example.com";
+  SlowRecognizer slow(100000, std::chrono::microseconds(10));  // about a second
+  AnalyzeOptions options;
+  options.extra_recognizers = {&slow};
+  int asked = 0;
+  options.interrupt_requested = [&asked] { return ++asked == 3; };
+  const Clock::time_point start = Clock::now();
+  EXPECT_THROW(engine.analyze(text, "en", options), AnalysisInterrupted);
+  EXPECT_EQ(asked, 3);
+  EXPECT_LT(Clock::now() - start, milliseconds(300));
+
+  EXPECT_NO_THROW(for (int i = 0; i < 100000; ++i) interruption_point());
+  const std::vector<Detection> after = engine.analyze(text, "en", AnalyzeOptions());
+  std::vector<std::string> types;
+  for (const Detection& d : after) types.push_back(d.entity_type);
+  EXPECT_EQ(types, (std::vector<std::string>{"PHONE_NUMBER", "EMAIL_ADDRESS"}));
+}
+
+// The check belongs to the thread whose call installed it: work polling on
+// another thread meanwhile is never stopped by it.
+TEST(Interruption, CheckIsPerThread) {
+  const AnalyzerEngine engine;
+  SlowRecognizer slow(20, milliseconds(5));
+  AnalyzeOptions options;
+  options.extra_recognizers = {&slow};
+  options.interrupt_requested = [] { return true; };
+  std::thread other([] {
+    const Clock::time_point until = Clock::now() + milliseconds(150);
+    while (Clock::now() < until) interruption_point();
+  });
+  EXPECT_THROW(engine.analyze("some text", "en", options), AnalysisInterrupted);
+  other.join();  // would have terminated the process had it thrown
+}
+
+}  // namespace
+}  // namespace maradune::analyzer
