@@ -1,6 +1,7 @@
 #include "interruption.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -49,13 +50,23 @@ class SlowRecognizer : public Recognizer {
   Clock::duration step_;
 };
 
-// The longest stretch without a check: from the start of the call to the
-// first check, between checks, and from the last check to the end.
-Clock::duration longest_gap(Clock::time_point start, const std::vector<Clock::time_point>& checks,
-                            Clock::time_point end) {
-  Clock::duration gap{};
-  Clock::time_point previous = start;
-  for (Clock::time_point t : checks) {
+// The calling thread's processor time: stretches of work are measured in
+// it, so that a loaded machine that deschedules the test cannot lengthen
+// them (the checks follow the wall clock, which never runs slower).
+std::chrono::nanoseconds cpu_now() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// The longest stretch of work without a check: from the start of the call
+// to the first check, between checks, and from the last check to the end.
+std::chrono::nanoseconds longest_gap(std::chrono::nanoseconds start,
+                                     const std::vector<std::chrono::nanoseconds>& checks,
+                                     std::chrono::nanoseconds end) {
+  std::chrono::nanoseconds gap{};
+  std::chrono::nanoseconds previous = start;
+  for (std::chrono::nanoseconds t : checks) {
     gap = std::max(gap, t - previous);
     previous = t;
   }
@@ -83,14 +94,14 @@ TEST(Interruption, CheckRunsOftenWhateverThePollRate) {
     options.extra_recognizers = {&slow};
     const std::vector<Detection> expected = engine.analyze(text, "en", options);
 
-    std::vector<Clock::time_point> checks;
+    std::vector<std::chrono::nanoseconds> checks;
     options.interrupt_requested = [&checks] {
-      checks.push_back(Clock::now());
+      checks.push_back(cpu_now());
       return false;
     };
-    const Clock::time_point start = Clock::now();
+    const std::chrono::nanoseconds start = cpu_now();
     const std::vector<Detection> found = engine.analyze(text, "en", options);
-    const Clock::time_point end = Clock::now();
+    const std::chrono::nanoseconds end = cpu_now();
 
     ASSERT_EQ(found.size(), expected.size());
     for (std::size_t i = 0; i < found.size(); ++i) {
@@ -98,7 +109,8 @@ TEST(Interruption, CheckRunsOftenWhateverThePollRate) {
       EXPECT_EQ(found[i].start, expected[i].start);
       EXPECT_EQ(found[i].end, expected[i].end);
     }
-    const Clock::duration limit = std::max<Clock::duration>(milliseconds(50), 8 * c.step + milliseconds(35));
+    const std::chrono::nanoseconds limit =
+        std::max<std::chrono::nanoseconds>(milliseconds(50), 8 * c.step + milliseconds(35));
     EXPECT_LE(longest_gap(start, checks, end), limit) << c.iterations << " polls";
     EXPECT_GE(checks.size(), 4u) << c.iterations << " polls";
   }
