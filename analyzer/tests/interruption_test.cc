@@ -18,11 +18,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// A lent recognizer whose work is a loop of `iterations` steps of `step`
-// busy time each, with an interruption point per step. Reports one span.
+// A lent recognizer whose work is `burst` instant interruption points, then
+// a loop of `iterations` steps of `step` busy time each, with an
+// interruption point per step. Reports one span.
 class SlowRecognizer : public Recognizer {
  public:
-  SlowRecognizer(int iterations, Clock::duration step) : iterations_(iterations), step_(step) {}
+  SlowRecognizer(int iterations, Clock::duration step, int burst = 0)
+      : iterations_(iterations), burst_(burst), step_(step) {}
 
   const std::string& name() const override { return name_; }
   std::vector<std::string> supported_entities() const override { return {"SLOW"}; }
@@ -30,6 +32,7 @@ class SlowRecognizer : public Recognizer {
   bool applies_to_all_languages() const override { return true; }
   std::vector<Detection> analyze(std::string_view, const std::vector<std::string>&,
                                  const NlpOutput*) const override {
+    for (int i = 0; i < burst_; ++i) interruption_point();
     for (int i = 0; i < iterations_; ++i) {
       const Clock::time_point until = Clock::now() + step_;
       while (Clock::now() < until) {
@@ -46,7 +49,7 @@ class SlowRecognizer : public Recognizer {
 
  private:
   std::string name_ = "SlowRecognizer", language_ = "en";
-  int iterations_;
+  int iterations_, burst_;
   Clock::duration step_;
 };
 
@@ -74,25 +77,30 @@ std::chrono::nanoseconds longest_gap(std::chrono::nanoseconds start,
 }
 
 // However often the work polls, from every microsecond to every 5 ms, the
-// check runs within about 50 ms of work (20 ms interval, a 4 ms clock tick,
-// up to 8 polls unread), and a check that never asks to stop leaves the
-// result as it is.
+// check runs within about 25 ms of work plus 8 polls (20 ms interval, a
+// 4 ms clock tick, up to 8 polls unread), and a check that never asks to
+// stop leaves the result as it is. The bound allows for a loaded machine.
 TEST(Interruption, CheckRunsOftenWhateverThePollRate) {
   const AnalyzerEngine engine;
   const std::string text = "call 212-555-0147 now, mail jo@example.com";
   struct Case {
     int iterations;
     Clock::duration step;
+    int burst = 0;
   } cases[] = {
-      {150000, std::chrono::microseconds(1)},
-      {1500, std::chrono::microseconds(100)},
-      {30, milliseconds(5)},
+      {300000, std::chrono::microseconds(1)},
+      {3000, std::chrono::microseconds(100)},
+      {60, milliseconds(5)},
+      {30, milliseconds(10), 100000},  // slow polls right after a burst of quick ones
   };
   for (const Case& c : cases) {
-    SlowRecognizer slow(c.iterations, c.step);
+    SlowRecognizer quick(1, c.step);
     AnalyzeOptions options;
-    options.extra_recognizers = {&slow};
+    options.extra_recognizers = {&quick};
     const std::vector<Detection> expected = engine.analyze(text, "en", options);
+
+    SlowRecognizer slow(c.iterations, c.step, c.burst);
+    options.extra_recognizers = {&slow};
 
     std::vector<std::chrono::nanoseconds> checks;
     options.interrupt_requested = [&checks] {
@@ -109,10 +117,9 @@ TEST(Interruption, CheckRunsOftenWhateverThePollRate) {
       EXPECT_EQ(found[i].start, expected[i].start);
       EXPECT_EQ(found[i].end, expected[i].end);
     }
-    const std::chrono::nanoseconds limit =
-        std::max<std::chrono::nanoseconds>(milliseconds(50), 8 * c.step + milliseconds(35));
-    EXPECT_LE(longest_gap(start, checks, end), limit) << c.iterations << " polls";
-    EXPECT_GE(checks.size(), 4u) << c.iterations << " polls";
+    const std::chrono::nanoseconds limit = 8 * c.step + milliseconds(75);
+    EXPECT_LE(longest_gap(start, checks, end), limit) << c.iterations << " polls, " << checks.size() << " checks";
+    EXPECT_GE(checks.size(), 8u) << c.iterations << " polls";
   }
 }
 

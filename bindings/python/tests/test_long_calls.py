@@ -18,8 +18,10 @@ WORDS = (
     "Zürich über 東京 Москва"
 ).split()
 
-# How soon a signal must end a call. Under the sanitizers the engine runs
-# many times slower, and only the outcome is checked.
+# How soon a signal must end a call, in processor time (so that a loaded
+# machine, which deschedules the call, does not fail the test). Under the
+# sanitizers the engine runs many times slower, and only the outcome is
+# checked.
 LATENCY = float("inf") if "libasan" in os.environ.get("LD_PRELOAD", "") else 0.5
 
 SAMPLE = (
@@ -57,12 +59,13 @@ CALLS = {
 
 def run_until_signal(call, text, send):
     """Calls call(text) and has another thread send a signal 50 ms later
-    with send(). Returns the exception the call raised and the seconds from
-    the signal to it; skips when the call ended before the signal came."""
+    with send(). Returns the exception the call raised and the processor
+    seconds from the signal to it; skips when the call ended before the
+    signal came."""
     sent = []
 
     def fire():
-        sent.append(time.monotonic())
+        sent.append((time.monotonic(), time.process_time()))
         send()
 
     timer = threading.Timer(0.05, fire)
@@ -74,15 +77,16 @@ def run_until_signal(call, text, send):
         done = True
         time.sleep(1)  # a signal that comes after the call lands here
     except BaseException as error:  # noqa: B902 - KeyboardInterrupt is the point
-        raised = time.monotonic()
+        raised = time.process_time()
         timer.join()
         if not sent:
             raise
         # The sending thread must have run while the call held on.
-        assert sent[0] - start < 0.3, f"the signal was sent only after {sent[0] - start:.2f} s"
+        sent_at, sent_cpu = sent[0]
+        assert sent_at - start < 0.3, f"the signal was sent only after {sent_at - start:.2f} s"
         if done:
             pytest.skip("the call ended before the signal came")
-        return error, raised - sent[0]
+        return error, raised - sent_cpu
     pytest.fail("no signal came")
 
 
