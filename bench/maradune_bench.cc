@@ -181,6 +181,7 @@ int run(int argc, char** argv) {
       return 2;
     }
   }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is taken
   Corpus corpus(settings.seed);
   std::printf("maradune_bench: seed %#" PRIx64 ", %.1f s per figure, fresh text throughout\n\n",
               settings.seed, settings.seconds);

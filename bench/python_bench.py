@@ -129,6 +129,12 @@ def main():
           f"  ({m_module / m_method:.2f}x Analyzer.analyze)")
     print(f"{'anonymize (module level), 500-byte paragraph':46} {statistics.mean(anonymize):9.1f} us")
 
+    # The cost of the call itself, engine work aside.
+    empty = [""] * 20000
+    m_empty_method = statistics.mean(per_call_us(analyzer.analyze, empty))
+    m_empty_module = statistics.mean(per_call_us(maradune_rs.analyze, empty))
+    print(f"{'empty text: Analyzer.analyze / analyze':46} {m_empty_method:9.2f} us / {m_empty_module:.2f} us")
+
     documents = []
     total = 0
     while total < args.seconds * 1e6 / max(m_method, 1.0) * 500:

@@ -11,9 +11,11 @@ namespace maradune::python {
 namespace {
 
 // Texts at least this long are analysed with the interpreter lock
-// released. Releasing and re-taking it costs about a microsecond alone but
+// released. Releasing and re-taking it costs about a microsecond alone, but
 // up to the interpreter's switch interval (5 ms) when other threads are
-// busy; at this size the engine works for milliseconds.
+// busy, which is what a thread holding the lock makes the others wait
+// anyway. At this size the engine works for a few milliseconds, so neither
+// side waits much longer than one switch interval.
 constexpr std::size_t kUnlockedTextBytes = 64 << 10;
 
 // The ident of the interpreter's main thread, the only thread that runs
