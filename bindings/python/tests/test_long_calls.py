@@ -167,6 +167,7 @@ def test_other_threads_run_during_a_long_call(analyzer, long_text):
     lambda text: maradune_rs.analyze("mail jo@example.com", language=text),
     lambda text: maradune_rs.analyze("mail jo@example.com", allow_list=[text], context=[text]),
     lambda text: maradune_rs.anonymize("mail jo@example.com", operator="replace", new_value=text),
+    lambda text: pytest.raises(TypeError, maradune_rs.analyze, "jo@example.com", **{text: 1}),
 ])
 def test_reading_a_text_leaves_the_str_as_it_was(call):
     # A fresh non-ASCII str: the interpreter would cache its UTF-8 form in
