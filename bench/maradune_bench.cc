@@ -76,9 +76,10 @@ double throughput(const AnalyzerEngine& engine, Corpus& corpus, const Kind& kind
   return static_cast<double>(bytes) / 1e6 / busy;
 }
 
-// Per-call times, in microseconds, of fresh paragraphs of `bytes` bytes.
+// Per-call times, in microseconds, of fresh paragraphs of `bytes` bytes,
+// analysed with `options`.
 std::vector<double> call_times(const AnalyzerEngine& engine, Corpus& corpus, std::size_t bytes,
-                               double seconds) {
+                               double seconds, const AnalyzeOptions& options) {
   std::vector<double> times;
   double busy = 0;
   while (busy < seconds && times.size() < 200000) {
@@ -86,7 +87,7 @@ std::vector<double> call_times(const AnalyzerEngine& engine, Corpus& corpus, std
     for (int i = 0; i < 256; ++i) batch.push_back(corpus.mixed_paragraph(bytes));
     for (const std::string& paragraph : batch) {
       const Clock::time_point start = Clock::now();
-      std::vector<analyzer::Detection> found = engine.analyze(paragraph, "en", AnalyzeOptions());
+      std::vector<analyzer::Detection> found = engine.analyze(paragraph, "en", options);
       const double elapsed = seconds_since(start);
       times.push_back(elapsed * 1e6);
       busy += elapsed;
@@ -208,13 +209,23 @@ int run(int argc, char** argv) {
                 (std::string(kind.name) + ", one call per document").c_str(), rate, detections);
   }
 
-  const std::vector<double> times = call_times(engine, corpus, 500, settings.seconds);
+  const std::vector<double> times =
+      call_times(engine, corpus, 500, settings.seconds, AnalyzeOptions());
   std::printf("%-44s %10.1f us  (median %.1f, p99 %.1f, %zu calls)\n",
               "500-byte paragraph, mean per call", mean(times), quantile(times, 0.5),
               quantile(times, 0.99), times.size());
+  // As the Python module calls it: with an interruption check installed.
+  AnalyzeOptions checked;
+  checked.interrupt_requested = [] { return false; };
+  const std::vector<double> checked_times =
+      call_times(engine, corpus, 500, settings.seconds / 2, checked);
+  std::printf("%-44s %10.1f us\n", "  the same with an interruption check",
+              mean(checked_times));
 
-  // TODO(merge): parses per phone candidate, once the phone recognizer
-  // counts its parses; until then this figure is not available.
+  // TODO(merge): parses per phone candidate. With the phone recognizer's
+  // trial statistics (PhoneTrialStats from accepting_region), decide every
+  // candidate of fresh mixed prose and numeric CSV and print parses divided
+  // by candidates; until then the figure is not available.
   std::printf("%-44s %10s\n", "phone parses per candidate", "n/a");
 
   std::printf("%-44s %10.2f  (second pass / first)\n", "repeated documents",

@@ -1,6 +1,8 @@
 #ifndef MARADUNE_PYTHON_ERRORS_H_
 #define MARADUNE_PYTHON_ERRORS_H_
 
+#include <cxxabi.h>
+
 #include <string_view>
 
 #include "python_api.h"
@@ -35,11 +37,14 @@ void raise_current_exception() noexcept;
 // Runs `body` (which returns `R`, reporting failure as `failure` with a
 // Python exception set) so that no C++ exception leaves it: one thrown
 // becomes a Python exception and the result is `failure`. Every entry point
-// the interpreter calls goes through this.
+// the interpreter calls goes through this. The one unwind let through is
+// the interpreter ending a thread that wants the lock back during shutdown.
 template <typename R, typename Body>
-R guarded(R failure, Body&& body) noexcept {
+R guarded(R failure, Body&& body) {
   try {
     return body();
+  } catch (abi::__forced_unwind&) {
+    throw;
   } catch (...) {
     raise_current_exception();
     return failure;

@@ -10,11 +10,15 @@ namespace maradune::python {
 // `release` true, it releases the lock; it takes the lock back when
 // destroyed, also when an exception unwinds through it. With `release`
 // false it does nothing, so a caller can decide by the size of the work.
+//
+// A thread that comes back for the lock while the interpreter shuts down is
+// ended by the interpreter on the spot (a forced unwind); the destructor
+// lets that unwind pass instead of ending the process.
 class InterpreterLockRelease {
  public:
   explicit InterpreterLockRelease(bool release = true)
       : saved_(release ? PyEval_SaveThread() : nullptr) {}
-  ~InterpreterLockRelease() {
+  ~InterpreterLockRelease() noexcept(false) {
     if (saved_ != nullptr) PyEval_RestoreThread(saved_);
   }
   InterpreterLockRelease(const InterpreterLockRelease&) = delete;

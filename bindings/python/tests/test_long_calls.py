@@ -4,6 +4,7 @@ text leaves the str as it was."""
 import os
 import random
 import signal
+import subprocess
 import sys
 import threading
 import time
@@ -206,3 +207,21 @@ def test_threads_share_the_engine_with_the_lock_released(analyzer):
     for t in threads:
         t.join()
     assert results == [e for e in expected for _ in range(2)]
+
+
+def test_exit_while_a_daemon_thread_analyses():
+    """The interpreter ends a daemon thread that wants the lock back after
+    shutdown has begun; the process must still exit cleanly."""
+    code = (
+        "import threading, time, maradune_rs\n"
+        "from test_long_calls import prose\n"
+        "text = prose(2_000_000, 1)\n"
+        "junk = [[i] for i in range(8_000_000)]  # makes shutdown take a while\n"
+        "threading.Thread(target=maradune_rs.analyze, args=(text,), daemon=True).start()\n"
+        "time.sleep(0.05)\n"
+    )
+    env = dict(os.environ)
+    env["PYTHONPATH"] = os.pathsep.join([os.path.dirname(__file__), env.get("PYTHONPATH", "")])
+    done = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True,
+                          timeout=120)
+    assert done.returncode == 0, done.stderr
