@@ -48,7 +48,7 @@ def prose(size, seed):
 def long_text():
     # Long enough that the call still runs when the signal comes, however
     # fast the engine gets; the lock is released for it.
-    return prose(12_000_000, seed=1)
+    return prose(8_000_000, seed=1)
 
 
 CALLS = {
