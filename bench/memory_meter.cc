@@ -30,7 +30,8 @@ void* allocate(std::size_t size) {
 
 void* allocate_aligned(std::size_t size, std::align_val_t align) {
   const auto alignment = static_cast<std::size_t>(align);
-  void* block = counted(std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment));
+  void* block =
+      counted(std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment));
   if (block == nullptr) throw std::bad_alloc();
   return block;
 }

@@ -96,7 +96,8 @@ bool to_text_list(PyObject* object, std::vector<std::string>* out) {
   while (PyRef item{PyIter_Next(iterator.get())}) {
     PyRef utf8;
     if (!to_text(item.get(), &utf8)) return false;
-    out->emplace_back(PyBytes_AsString(utf8.get()), static_cast<std::size_t>(PyBytes_Size(utf8.get())));
+    out->emplace_back(PyBytes_AsString(utf8.get()),
+                      static_cast<std::size_t>(PyBytes_Size(utf8.get())));
   }
   return PyErr_Occurred() == nullptr;
 }

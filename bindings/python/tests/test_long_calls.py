@@ -19,11 +19,13 @@ WORDS = (
     "Zürich über 東京 Москва"
 ).split()
 
+SANITIZED = "libasan" in os.environ.get("LD_PRELOAD", "")
+
 # How soon a signal must end a call, in processor time (so that a loaded
 # machine, which deschedules the call, does not fail the test). Under the
 # sanitizers the engine runs many times slower, and only the outcome is
 # checked.
-LATENCY = float("inf") if "libasan" in os.environ.get("LD_PRELOAD", "") else 0.5
+LATENCY = float("inf") if SANITIZED else 0.5
 
 SAMPLE = (
     "Reach Marta at marta.quillane@example.com or (212) 555-0147; card "
@@ -209,6 +211,8 @@ def test_threads_share_the_engine_with_the_lock_released(analyzer):
     assert results == [e for e in expected for _ in range(2)]
 
 
+@pytest.mark.skipif(SANITIZED, reason="the address sanitizer's runtime cannot follow a thread "
+                    "that the interpreter unwinds while the process exits")
 def test_exit_while_a_daemon_thread_analyses():
     """The interpreter ends a daemon thread that wants the lock back after
     shutdown has begun; the process must still exit cleanly."""
