@@ -19,25 +19,27 @@ namespace {
 constexpr std::size_t kUnlockedTextBytes = 64 << 10;
 
 // The ident of the interpreter's main thread, the only thread that runs
-// signal handlers; 0 until first asked, ~0 when it cannot be told (then
-// every thread checks).
+// signal handlers, once it can be told; 0 until then.
 std::atomic<unsigned long> main_thread{0};
 
-unsigned long main_thread_ident() {
+// Whether the calling thread may have signal handlers to run. Threads are
+// told apart through the threading module, but only once the program has
+// loaded it (a call must not import it); until then every thread counts.
+bool may_run_signal_handlers() {
   unsigned long ident = main_thread.load(std::memory_order_relaxed);
-  if (ident != 0) return ident;
-  ident = ~0ul;
-  PyRef threading(PyImport_ImportModule("threading"));
-  PyRef thread(threading ? PyObject_CallMethod(threading.get(), "main_thread", nullptr)
-                         : nullptr);
-  PyRef value(thread ? PyObject_GetAttrString(thread.get(), "ident") : nullptr);
-  if (value && PyLong_Check(value.get())) {
-    const unsigned long read = PyLong_AsUnsignedLong(value.get());
-    if (read != static_cast<unsigned long>(-1) || PyErr_Occurred() == nullptr) ident = read;
+  if (ident == 0) {
+    // Interned once and kept, like the result dicts' keys.
+    static PyObject* const name = PyUnicode_InternFromString("threading");
+    PyRef threading(name != nullptr ? PyImport_GetModule(name) : nullptr);
+    PyRef thread(threading ? PyObject_CallMethod(threading.get(), "main_thread", nullptr)
+                           : nullptr);
+    PyRef value(thread ? PyObject_GetAttrString(thread.get(), "ident") : nullptr);
+    if (value && PyLong_Check(value.get())) ident = PyLong_AsUnsignedLong(value.get());
+    PyErr_Clear();
+    if (ident == static_cast<unsigned long>(-1) || ident == 0) return true;
+    main_thread.store(ident, std::memory_order_relaxed);
   }
-  PyErr_Clear();
-  main_thread.store(ident, std::memory_order_relaxed);
-  return ident;
+  return ident == PyThread_get_thread_ident();
 }
 
 }  // namespace
@@ -45,8 +47,7 @@ unsigned long main_thread_ident() {
 std::vector<analyzer::Detection> run_analysis(const analyzer::AnalyzerEngine& engine,
                                               std::string_view text, std::string_view language,
                                               analyzer::AnalyzeOptions options) {
-  const unsigned long main_ident = main_thread_ident();
-  const bool checks_signals = main_ident == ~0ul || main_ident == PyThread_get_thread_ident();
+  const bool checks_signals = may_run_signal_handlers();
   InterpreterLockRelease unlocked(text.size() >= kUnlockedTextBytes);
   if (checks_signals) {
     // A handler that raises ends the analysis; its exception stays set for

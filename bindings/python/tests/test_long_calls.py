@@ -211,6 +211,15 @@ def test_threads_share_the_engine_with_the_lock_released(analyzer):
     assert results == [e for e in expected for _ in range(2)]
 
 
+def test_calls_import_nothing():
+    code = ("import sys, maradune_rs\n"
+            "maradune_rs.analyze('mail jo@example.com ' * 10000)\n"
+            "print('threading' in sys.modules)\n")
+    done = subprocess.run([sys.executable, "-S", "-c", code], capture_output=True, text=True,
+                          timeout=60)
+    assert done.stdout == "False\n", done.stderr
+
+
 @pytest.mark.skipif(SANITIZED, reason="the address sanitizer's runtime cannot follow a thread "
                     "that the interpreter unwinds while the process exits")
 def test_exit_while_a_daemon_thread_analyses():
