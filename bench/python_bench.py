@@ -118,22 +118,30 @@ def main():
     probe = per_call_us(analyzer.analyze, [corpus.paragraph(500) for _ in range(50)])
     count = max(50, int(args.seconds * 1e6 / max(statistics.mean(probe), 1.0)))
 
-    method = per_call_us(analyzer.analyze, [corpus.paragraph(500) for _ in range(count)])
-    module = per_call_us(maradune_rs.analyze, [corpus.paragraph(500) for _ in range(count)])
-    anonymize = per_call_us(maradune_rs.anonymize, [corpus.paragraph(500) for _ in range(count)])
+    # The three calls take turns, so that drifts of the machine (and
+    # anything the engine might learn) weigh on all of them alike.
+    calls = (analyzer.analyze, maradune_rs.analyze, maradune_rs.anonymize)
+    times = ([], [], [])
+    for i in range(3 * count):
+        paragraph = corpus.paragraph(500)
+        start = time.perf_counter()
+        calls[i % 3](paragraph)
+        times[i % 3].append((time.perf_counter() - start) * 1e6)
+    method, module, anonymize = times
     m_method = statistics.mean(method)
     m_module = statistics.mean(module)
     print(f"{'Analyzer.analyze, 500-byte paragraph':46} {m_method:9.1f} us"
           f"  (median {statistics.median(method):.1f}, {count} calls)")
+    ratio = statistics.median(module) / statistics.median(method)
     print(f"{'analyze (module level), 500-byte paragraph':46} {m_module:9.1f} us"
-          f"  ({m_module / m_method:.2f}x Analyzer.analyze)")
+          f"  (median {statistics.median(module):.1f}: {ratio:.2f}x Analyzer.analyze)")
     print(f"{'anonymize (module level), 500-byte paragraph':46} {statistics.mean(anonymize):9.1f} us")
 
     # The cost of the call itself, engine work aside.
     empty = [""] * 20000
-    m_empty_method = statistics.mean(per_call_us(analyzer.analyze, empty))
-    m_empty_module = statistics.mean(per_call_us(maradune_rs.analyze, empty))
-    print(f"{'empty text: Analyzer.analyze / analyze':46} {m_empty_method:9.2f} us / {m_empty_module:.2f} us")
+    m_empty_method = statistics.median(per_call_us(analyzer.analyze, empty))
+    m_empty_module = statistics.median(per_call_us(maradune_rs.analyze, empty))
+    print(f"{'empty text (median): Analyzer.analyze / analyze':46} {m_empty_method:9.2f} us / {m_empty_module:.2f} us")
 
     documents = []
     total = 0
