@@ -24,16 +24,15 @@ class InterpreterLockRelease {
   InterpreterLockRelease(const InterpreterLockRelease&) = delete;
   InterpreterLockRelease& operator=(const InterpreterLockRelease&) = delete;
 
-  // Whether the lock is released (and so must be taken back before any
-  // Python object is touched).
-  bool released() const { return saved_ != nullptr; }
-
   // Runs `body` with the lock held: takes it back for the length of the
-  // call if it is released. `body` must not throw.
+  // call if it is released. Should anything unwind out of it, the lock
+  // stays held and the destructor has nothing left to do.
   template <typename Body>
   auto with_lock(Body&& body) {
     if (saved_ == nullptr) return body();
-    PyEval_RestoreThread(saved_);
+    PyThreadState* state = saved_;
+    saved_ = nullptr;
+    PyEval_RestoreThread(state);
     auto result = body();
     saved_ = PyEval_SaveThread();
     return result;
