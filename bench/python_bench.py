@@ -10,9 +10,11 @@ from the clock), one call per paragraph.
 import argparse
 import os
 import random
+import signal
 import statistics
 import subprocess
 import sys
+import threading
 import time
 
 import maradune_rs
@@ -100,6 +102,28 @@ def first_call_seconds():
     return float(out)
 
 
+def ctrl_c_delay(call, text):
+    """Seconds from a Ctrl-C (SIGINT) pressed 50 ms into call(text) to the
+    KeyboardInterrupt, wherever it is raised; None when the call ended
+    before. (A call that holds the interpreter lock keeps the sending
+    thread from running: its KeyboardInterrupt comes only after it.)"""
+    timer = threading.Timer(0.05, os.kill, (os.getpid(), signal.SIGINT))
+    start = time.perf_counter()
+    returned = None
+    timer.start()
+    try:
+        call(text)
+        returned = time.perf_counter()
+        time.sleep(1)
+    except KeyboardInterrupt:
+        raised = time.perf_counter()
+        timer.join()
+        if returned is not None and returned - start < 0.05:
+            return None
+        return raised - (start + 0.05)
+    return None
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--seconds", type=float, default=2.0,
@@ -154,6 +178,12 @@ def main():
         analyzer.analyze(d)
     elapsed = time.perf_counter() - start
     print(f"{'Analyzer.analyze, mixed prose':46} {total / 1e6 / elapsed:9.2f} MB/s")
+
+    long_text = corpus.paragraph(16_000_000)
+    delay = ctrl_c_delay(analyzer.analyze, long_text)
+    shown = "n/a (the call ended first)" if delay is None else f"{delay * 1e3:9.1f} ms"
+    print(f"{'Ctrl-C during a 16 MB call, answered in':46} {shown}")
+    del long_text
 
     repeat = [corpus.paragraph(500) for _ in range(min(count, 2000))]
     first = sum(per_call_us(analyzer.analyze, repeat))
