@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 PYTHON ?= $(firstword $(wildcard /usr/bin/python3) python3)
 
 # Extra CMake options, e.g. CMAKE_ARGS="-DBUILD_TESTING=OFF -DMARADUNE_BENCH=OFF"
-# for a module-only build that needs neither GoogleTest nor Google Benchmark.
+# for a module-only build that needs no GoogleTest.
 CMAKE_ARGS ?=
 CONFIGURE = cmake -S . -G Ninja -DPython3_EXECUTABLE=$(PYTHON) $(CMAKE_ARGS)
 DEPS = PYTHON=$(PYTHON) bash scripts/install-deps.sh
@@ -16,7 +16,7 @@ DEPS = PYTHON=$(PYTHON) bash scripts/install-deps.sh
 .PHONY: deps configure build test demo bench test-sanitize wheel clean
 
 deps:
-	$(DEPS) build test bench
+	$(DEPS) build test
 
 configure: deps
 	$(CONFIGURE) -B $(BUILD)

@@ -2,8 +2,8 @@
 # Makes sure what the build needs is present, installing Debian packages only
 # for what is truly missing.
 #
-#   install-deps.sh [GROUP...]     groups: build test bench fuzz wheel
-#                                  (default: build test bench)
+#   install-deps.sh [GROUP...]     groups: build test fuzz wheel
+#                                  (default: build test)
 #
 # "Present" is decided by what the build uses (a command, a pkg-config
 # module, a header, a Python module), not by asking dpkg, so a machine that
@@ -39,7 +39,6 @@ requirements=(
   "test       python3-stdnum          python:stdnum"
   "test       python3-phonenumbers    python:phonenumbers"
   "test       python3-mypy            python:mypy.api"
-  "bench      libbenchmark-dev        pkg-config:benchmark"
   "fuzz       clang                   command:clang++"
   "fuzz       libclang-rt-14-dev      fuzzer-runtime:"
   "wheel      python3-pip             python:pip"
@@ -66,9 +65,9 @@ present() {
 }
 
 groups=("$@")
-[ "${#groups[@]}" -gt 0 ] || groups=(build test bench)
+[ "${#groups[@]}" -gt 0 ] || groups=(build test)
 for g in "${groups[@]}"; do
-  case $g in build|test|bench|fuzz|wheel) ;; *) echo "install-deps: unknown group $g" >&2; exit 2 ;; esac
+  case $g in build|test|fuzz|wheel) ;; *) echo "install-deps: unknown group $g" >&2; exit 2 ;; esac
 done
 
 missing=()

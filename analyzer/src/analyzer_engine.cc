@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "context.h"
+#include "interruption.h"
 #include "maradune/analyzer/internal_fault.h"
 #include "maradune/analyzer/pattern_recognizer.h"
 #include "maradune/analyzer/regex.h"
@@ -251,12 +252,15 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
   if (stage == nlp_engines.end()) stage = nlp_engines.find(std::string_view("*"));
   if (stage == nlp_engines.end()) throw InternalFault("a default NLP engine is always present");
   if (!valid_utf8(text)) return {};
+  // Recognizers and stages poll between (and inside) their loops.
+  const InterruptionScope interruption(options.interrupt_requested);
   const NlpOutput nlp = stage->second->process(text, language);
 
   // 4-5. Run the registry, then the lent recognizers, on the types each
   // of them supports among those requested.
   std::vector<Detection> detections;
   auto keep = [&](std::vector<Detection> found) {
+    interruption_point();  // between recognizers
     for (Detection& d : found) {
       if (well_formed(text, d)) detections.push_back(std::move(d));
     }
@@ -322,9 +326,12 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
   }
 
   // 6. Context words.
+  interruption_point();
   ContextParams params{context_boost, context_min_score, context_tokens_before,
                        context_tokens_after};
   enhance_with_context(detections, nlp.tokens, options.context, params);
+
+  interruption_point();
 
   // 7. Threshold: a not-a-number score or threshold keeps nothing.
   const double threshold = options.score_threshold.value_or(default_score_threshold);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "maradune/analyzer/internal_fault.h"
 #include "phone_region_filter.h"
 #include "phone_regions.h"
 
@@ -103,6 +104,15 @@ std::size_t listed_index(std::span<const std::string_view> regions, std::size_t 
 }
 
 }  // namespace
+
+const Regex& phone_candidate_regex() {
+  static const Regex* const regex = [] {
+    auto* compiled = new Regex(R"(\+?\(?\d[\d\-\.\s()]{6,}\d)");
+    if (!compiled->ok()) throw InternalFault("valid candidate regex: " + compiled->error());
+    return compiled;
+  }();
+  return *regex;
+}
 
 std::optional<std::string_view> accepting_region(std::string_view candidate,
                                                  std::span<const std::string_view> regions,

@@ -7,8 +7,15 @@
 #include <string_view>
 
 #include "maradune/analyzer/phone_recognizer.h"
+#include "maradune/analyzer/regex.h"
 
 namespace maradune::analyzer {
+
+// The pattern that picks candidates out of a text: digits with the usual
+// separators, at least eight characters, beginning with "+", "(" or a digit
+// and ending with a digit. Compiled on first use and never destroyed, so
+// threads still analysing at exit cannot see it go.
+const Regex& phone_candidate_regex();
 
 // The longest candidate that is parsed at all. The parser's running time
 // grows with the square of its input's length, and no phone number is

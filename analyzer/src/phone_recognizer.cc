@@ -6,36 +6,19 @@
 #include <string>
 #include <unordered_map>
 
-#include "maradune/analyzer/internal_fault.h"
 #include "maradune/analyzer/regex.h"
+#include "interruption.h"
 #include "phone_candidate.h"
 #include "phone_regions.h"
 
 namespace maradune::analyzer {
 namespace {
 
-// Digits with the usual separators: at least eight characters, beginning
-// with "+", "(" or a digit and ending with a digit.
-constexpr std::string_view kCandidatePattern = R"(\+?\(?\d[\d\-\.\s()]{6,}\d)";
-
 constexpr std::array<std::string_view, 7> kContextWords = {
     "phone", "number", "telephone", "cell", "mobile", "call", "tel",
 };
 
 constexpr double kScore = 0.75;
-
-Regex compile_candidate_regex() {
-  Regex regex(kCandidatePattern);
-  if (!regex.ok()) throw InternalFault("valid candidate regex: " + regex.error());
-  return regex;
-}
-
-// Compiled on first use and shared by every recognizer; never destroyed, so
-// threads still analysing at exit cannot see it go.
-const Regex& candidate_regex() {
-  static const Regex* const regex = new Regex(compile_candidate_regex());
-  return *regex;
-}
 
 }  // namespace
 
@@ -74,7 +57,8 @@ std::vector<Detection> PhoneRecognizer::analyze(std::string_view text,
   // Texts repeat numbers and dates; a decision is remembered for the rest
   // of this call only, so nothing read from the text outlives it.
   std::unordered_map<std::string_view, std::optional<std::string_view>> decided;
-  for (const Regex::Match& match : candidate_regex().find_all(text)) {
+  for (const Regex::Match& match : phone_candidate_regex().find_all(text)) {
+    interruption_point();
     const std::string_view candidate = text.substr(match.start, match.end - match.start);
     auto [entry, fresh] = decided.try_emplace(candidate);
     if (fresh) entry->second = accepting_region(candidate, kPhoneRegions, trial_);

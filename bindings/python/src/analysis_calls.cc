@@ -3,9 +3,11 @@
 #include <utility>
 
 #include "analysis_options.h"
+#include "analysis_run.h"
 #include "arguments.h"
 #include "errors.h"
 #include "results.h"
+#include "shared_engine.h"
 
 namespace maradune::python {
 namespace {
@@ -39,11 +41,10 @@ bool convert_language_argument(const BoundArguments& bound, std::string_view* la
 }
 
 PyObject* analyze_to_list(const AnalyzerEngine& engine, AnalyzeArguments arguments) {
-  const analyzer::AnalyzeOptions options = make_analyze_options(
-      std::move(arguments.entities), arguments.score_threshold, std::move(arguments.allow_list),
-      std::move(arguments.context));
-  const std::vector<analyzer::Detection> detections =
-      engine.analyze(arguments.text, arguments.language, options);
+  const std::vector<analyzer::Detection> detections = run_analysis(
+      engine, arguments.text, arguments.language,
+      make_analyze_options(std::move(arguments.entities), arguments.score_threshold,
+                           std::move(arguments.allow_list), std::move(arguments.context)));
   return detections_to_list(arguments.text, detections);
 }
 
@@ -58,8 +59,7 @@ PyObject* analyze_function(PyObject*, PyObject* args, PyObject* kwargs) {
     if (!bind_arguments(args, kwargs, &bound) || !convert_analyze_arguments(bound, &arguments)) {
       return nullptr;
     }
-    const AnalyzerEngine engine;
-    return analyze_to_list(engine, std::move(arguments));
+    return analyze_to_list(shared_engine(), std::move(arguments));
   });
 }
 
@@ -70,8 +70,7 @@ PyObject* supported_entities_function(PyObject*, PyObject* args, PyObject* kwarg
     if (!bind_arguments(args, kwargs, &bound) || !convert_language_argument(bound, &language)) {
       return nullptr;
     }
-    const AnalyzerEngine engine;
-    return supported_entities_to_list(engine, language);
+    return supported_entities_to_list(shared_engine(), language);
   });
 }
 

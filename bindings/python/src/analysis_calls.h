@@ -35,16 +35,16 @@ bool convert_analyze_arguments(const BoundArguments& bound, AnalyzeArguments* ou
 // Converts the bound `language` of a supported_entities signature.
 bool convert_language_argument(const BoundArguments& bound, std::string_view* language);
 
-// Runs the analysis on `engine` and returns the new list of result dicts
-// (code-point offsets), or null with an exception set.
+// Runs the analysis on `engine` (see run_analysis) and returns the new list
+// of result dicts (code-point offsets), or null with an exception set.
 PyObject* analyze_to_list(const analyzer::AnalyzerEngine& engine, AnalyzeArguments arguments);
 
 // The engine's entity types for `language` as a new list of str, or null.
 PyObject* supported_entities_to_list(const analyzer::AnalyzerEngine& engine,
                                      std::string_view language);
 
-// The module functions analyze() and supported_entities(): each builds a
-// fresh default engine for the call. Interpreter keyword-call entry points.
+// The module functions analyze() and supported_entities(), served by the
+// shared default engine. Interpreter keyword-call entry points.
 PyObject* analyze_function(PyObject* self, PyObject* args, PyObject* kwargs);
 PyObject* supported_entities_function(PyObject* self, PyObject* args, PyObject* kwargs);
 

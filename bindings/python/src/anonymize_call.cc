@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "analysis_options.h"
+#include "analysis_run.h"
 #include "arguments.h"
 #include "call_shape.h"
 #include "errors.h"
 #include "maradune/analyzer/analyzer_engine.h"
 #include "maradune/anonymizer/anonymizing_engine.h"
 #include "results.h"
+#include "shared_engine.h"
 
 namespace maradune::python {
 namespace {
@@ -55,15 +57,14 @@ anonymizer::OperatorSetting default_setting(const AnonymizeArguments& arguments)
   return setting;
 }
 
-// Analyzes the text with a fresh default engine and rebuilds it through the
+// Analyzes the text with the shared default engine and rebuilds it through the
 // "DEFAULT" setting. A new str, or null with ValueError carrying the
 // anonymizer's message.
 PyObject* anonymize_text(AnonymizeArguments arguments) {
-  const analyzer::AnalyzerEngine analyzer_engine;
-  const analyzer::AnalyzeOptions options = make_analyze_options(
-      std::move(arguments.entities), arguments.score_threshold, std::nullopt, std::nullopt);
-  std::vector<analyzer::Detection> detections =
-      analyzer_engine.analyze(arguments.text, arguments.language, options);
+  std::vector<analyzer::Detection> detections = run_analysis(
+      shared_engine(), arguments.text, arguments.language,
+      make_analyze_options(std::move(arguments.entities), arguments.score_threshold,
+                           std::nullopt, std::nullopt));
 
   std::vector<anonymizer::DetectedSpan> spans;
   spans.reserve(detections.size());

@@ -64,13 +64,19 @@ bool note_failure(const char* name) {
 }
 
 // The text rule shared by every string kind: a str or str subclass, its
-// stored characters encoded as strict UTF-8.
-bool to_text(PyObject* object, std::string_view* out) {
+// stored characters encoded as strict UTF-8 into a new bytes object, which
+// the caller keeps while it uses the text. (Reading the str's own UTF-8
+// form instead would make a non-ASCII str keep that form for good.)
+bool to_text(PyObject* object, PyRef* utf8) {
   if (!PyUnicode_Check(object)) return raise_type_mismatch(object, "str");
-  Py_ssize_t size = 0;
-  const char* utf8 = PyUnicode_AsUTF8AndSize(object, &size);
-  if (utf8 == nullptr) return false;
-  *out = std::string_view(utf8, static_cast<std::size_t>(size));
+  utf8->reset(PyUnicode_AsUTF8String(object));
+  return static_cast<bool>(*utf8);
+}
+
+bool to_bound_text(const BoundArguments& bound, std::size_t index, std::string_view* out) {
+  PyRef utf8;
+  if (!to_text(bound.get(index), &utf8)) return false;
+  *out = bound.keep_utf8(index, std::move(utf8));
   return true;
 }
 
@@ -88,9 +94,10 @@ bool to_text_list(PyObject* object, std::vector<std::string>* out) {
   PyRef iterator(PyObject_GetIter(object));
   if (!iterator) return false;
   while (PyRef item{PyIter_Next(iterator.get())}) {
-    std::string_view text;
-    if (!to_text(item.get(), &text)) return false;
-    out->emplace_back(text);
+    PyRef utf8;
+    if (!to_text(item.get(), &utf8)) return false;
+    out->emplace_back(PyBytes_AsString(utf8.get()),
+                      static_cast<std::size_t>(PyBytes_Size(utf8.get())));
   }
   return PyErr_Occurred() == nullptr;
 }
@@ -98,7 +105,7 @@ bool to_text_list(PyObject* object, std::vector<std::string>* out) {
 }  // namespace
 
 bool extract_text(const BoundArguments& bound, std::size_t index, std::string_view* out) {
-  return to_text(bound.get(index), out) || note_failure(bound.name(index));
+  return to_bound_text(bound, index, out) || note_failure(bound.name(index));
 }
 
 bool extract_text_or(const BoundArguments& bound, std::size_t index, std::string_view fallback,
@@ -108,7 +115,7 @@ bool extract_text_or(const BoundArguments& bound, std::size_t index, std::string
     *out = fallback;
     return true;
   }
-  return to_text(object, out) || note_failure(bound.name(index));
+  return to_bound_text(bound, index, out) || note_failure(bound.name(index));
 }
 
 bool extract_optional_text(const BoundArguments& bound, std::size_t index,
@@ -119,7 +126,7 @@ bool extract_optional_text(const BoundArguments& bound, std::size_t index,
     return true;
   }
   std::string_view text;
-  if (!to_text(object, &text)) return note_failure(bound.name(index));
+  if (!to_bound_text(bound, index, &text)) return note_failure(bound.name(index));
   *out = text;
   return true;
 }

@@ -1,6 +1,5 @@
 #include "call_shape.h"
 
-#include <cstring>
 #include <optional>
 
 namespace maradune::python {
@@ -22,22 +21,14 @@ bool raise_too_many_positional(const Signature& signature, Py_ssize_t given) {
   return false;
 }
 
-// The parameter whose name equals `key` byte for byte; none for a key that
-// is not a str or not encodable as UTF-8.
+// The parameter whose name equals `key`; none for a key that is not a str.
+// The names are ASCII, so comparing code points is comparing UTF-8 bytes,
+// and a key that cannot be encoded (a lone surrogate) equals none of them.
+// Nothing is encoded, so the key str is left as it was.
 std::optional<std::size_t> parameter_index(const Signature& signature, PyObject* key) {
   if (!PyUnicode_Check(key)) return std::nullopt;
-  Py_ssize_t size = 0;
-  const char* utf8 = PyUnicode_AsUTF8AndSize(key, &size);
-  if (utf8 == nullptr) {
-    PyErr_Clear();
-    return std::nullopt;
-  }
   for (std::size_t i = 0; i < signature.names.size(); ++i) {
-    const char* name = signature.names[i];
-    if (std::strlen(name) == static_cast<std::size_t>(size) &&
-        std::memcmp(name, utf8, static_cast<std::size_t>(size)) == 0) {
-      return i;
-    }
+    if (PyUnicode_CompareWithASCIIString(key, signature.names[i]) == 0) return i;
   }
   return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <string_view>
 
 #include "py_ref.h"
 #include "python_api.h"
@@ -22,7 +23,8 @@ inline constexpr std::size_t kMaxParameters = 8;
 
 // The arguments of one call, mapped onto the parameters of its signature.
 // Holds a strong reference to each given argument for the length of the
-// call, so user code run during conversion cannot free one.
+// call, so user code run during conversion cannot free one, and the UTF-8
+// copies made of its str arguments.
 class BoundArguments {
  public:
   explicit BoundArguments(const Signature& signature) : signature_(signature) {}
@@ -32,10 +34,24 @@ class BoundArguments {
   PyObject* get(std::size_t index) const { return slots_[index].get(); }
   const char* name(std::size_t index) const { return signature_.names[index]; }
 
+  // Keeps `utf8`, a new reference to the bytes object holding the UTF-8
+  // copy of argument `index`, for as long as the arguments live, and
+  // returns a view of its content. The copy is the call's own: reading a
+  // str through it leaves the str as it was, and the view stays valid with
+  // the interpreter lock released.
+  std::string_view keep_utf8(std::size_t index, PyRef utf8) const {
+    char* data = PyBytes_AsString(utf8.get());
+    const Py_ssize_t size = PyBytes_Size(utf8.get());
+    utf8_[index] = std::move(utf8);
+    return {data, static_cast<std::size_t>(size)};
+  }
+
  private:
   friend bool bind_arguments(PyObject* args, PyObject* kwargs, BoundArguments* bound);
   const Signature& signature_;
   std::array<PyRef, kMaxParameters> slots_;
+  // Filled during conversion, which sees the arguments as read-only.
+  mutable std::array<PyRef, kMaxParameters> utf8_;
 };
 
 // Maps a call's positional tuple (or null) and keyword dict (or null) onto

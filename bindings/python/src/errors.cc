@@ -3,6 +3,8 @@
 #include <exception>
 #include <new>
 
+#include "maradune/analyzer/analyze_options.h"
+
 namespace maradune::python {
 namespace {
 
@@ -62,6 +64,9 @@ void raise_current_exception() noexcept {
     throw;
   } catch (const std::bad_alloc&) {
     PyErr_NoMemory();
+  } catch (const analyzer::AnalysisInterrupted&) {
+    // Abandoned for a signal handler's exception, which is pending.
+    fail_with_pending_error();
   } catch (const std::exception& e) {
     raise_panic(e.what());
   } catch (...) {

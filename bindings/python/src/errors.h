@@ -1,6 +1,8 @@
 #ifndef MARADUNE_PYTHON_ERRORS_H_
 #define MARADUNE_PYTHON_ERRORS_H_
 
+#include <cxxabi.h>
+
 #include <string_view>
 
 #include "python_api.h"
@@ -27,17 +29,22 @@ PyObject* fail_with_pending_error();
 
 // Sets the Python exception for the C++ exception being handled; call only
 // inside a catch block. std::bad_alloc becomes MemoryError, any other
-// exception PanicException with its message.
+// exception PanicException with its message, except that an analysis
+// abandoned for a signal (analyzer::AnalysisInterrupted) leaves the signal
+// handler's pending exception.
 void raise_current_exception() noexcept;
 
 // Runs `body` (which returns `R`, reporting failure as `failure` with a
 // Python exception set) so that no C++ exception leaves it: one thrown
 // becomes a Python exception and the result is `failure`. Every entry point
-// the interpreter calls goes through this.
+// the interpreter calls goes through this. The one unwind let through is
+// the interpreter ending a thread that wants the lock back during shutdown.
 template <typename R, typename Body>
-R guarded(R failure, Body&& body) noexcept {
+R guarded(R failure, Body&& body) {
   try {
     return body();
+  } catch (abi::__forced_unwind&) {
+    throw;
   } catch (...) {
     raise_current_exception();
     return failure;

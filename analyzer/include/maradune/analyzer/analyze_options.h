@@ -2,6 +2,8 @@
 #define MARADUNE_ANALYZER_ANALYZE_OPTIONS_H_
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +18,13 @@ enum class AllowListMode : std::uint8_t {
   kRegex = 1,  // an entry's first match covers the whole detection text
 };
 
+// Thrown by AnalyzerEngine::analyze() when the caller's interruption check
+// asks it to stop. Nothing of the abandoned call is kept.
+class AnalysisInterrupted : public std::exception {
+ public:
+  const char* what() const noexcept override { return "analysis interrupted"; }
+};
+
 // The per-call inputs of an analysis besides text and language.
 struct AnalyzeOptions {
   std::optional<double> score_threshold;  // absent: the engine's default
@@ -26,6 +35,10 @@ struct AnalyzeOptions {
   std::vector<const Recognizer*> extra_recognizers;
   std::optional<std::vector<std::string>> entities;  // absent: every supported type
   AllowListMode allow_list_mode = AllowListMode::kExact;
+  // Asked on the calling thread, at most every few tens of milliseconds of
+  // work and whenever that much has passed, whether to abandon the call;
+  // true makes analyze() throw AnalysisInterrupted. Empty: never asked.
+  std::function<bool()> interrupt_requested;
 };
 
 }  // namespace maradune::analyzer

@@ -1,0 +1,283 @@
+// The performance report behind `make bench`: throughput, per-call time and
+// memory of the default engine on text generated afresh for this run.
+//
+//   maradune_bench [--seconds=S] [--seed=N] [--memory-mb=M]
+//
+// --seconds bounds each throughput figure (default 3), --seed repeats an
+// earlier run's text, --memory-mb sizes the single-call memory texts
+// (default 1).
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "corpus.h"
+#include "maradune/analyzer/analyzer_engine.h"
+#include "maradune/anonymizer/anonymizing_engine.h"
+#include "memory_meter.h"
+#include "phone_candidate.h"
+#include "phone_regions.h"
+
+namespace maradune::bench {
+namespace {
+
+using analyzer::AnalyzeOptions;
+using analyzer::AnalyzerEngine;
+using Clock = std::chrono::steady_clock;
+
+struct Settings {
+  double seconds = 3.0;
+  std::uint64_t seed = 0;
+  double memory_mb = 1.0;
+};
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Text of one kind, made on demand: a generator of documents of about
+// `bytes` bytes.
+using Source = std::function<std::string(Corpus&, std::size_t)>;
+
+struct Kind {
+  const char* name;
+  Source make;
+  std::size_t min_bytes;  // document sizes are drawn from [min, max)
+  std::size_t max_bytes;
+};
+
+struct PhoneCost {
+  std::size_t candidates = 0;
+  std::size_t accepted = 0;
+  std::size_t parses = 0;
+};
+
+// Decides every phone candidate of about 256 KB of fresh documents of one
+// kind, as the recognizer does, and counts the library's parses.
+PhoneCost phone_cost(Corpus& corpus, const Kind& kind) {
+  PhoneCost cost;
+  for (std::size_t bytes = 0; bytes < 256 * 1024;) {
+    const std::string text = kind.make(corpus, kind.max_bytes);
+    bytes += text.size();
+    for (const analyzer::Regex::Match& m : analyzer::phone_candidate_regex().find_all(text)) {
+      analyzer::PhoneTrialStats stats;
+      const std::string_view candidate(text.data() + m.start, m.end - m.start);
+      if (analyzer::accepting_region(candidate, analyzer::kPhoneRegions,
+                                     analyzer::PhoneTrial::kShortcuts, &stats)) {
+        ++cost.accepted;
+      }
+      ++cost.candidates;
+      cost.parses += stats.parses;
+    }
+  }
+  return cost;
+}
+
+// Analyzes fresh documents one call each until `seconds` of analysis have
+// passed. Generation is not timed. Returns MB/s.
+double throughput(const AnalyzerEngine& engine, Corpus& corpus, const Kind& kind, double seconds,
+                  std::uint64_t* detections) {
+  double busy = 0;
+  std::size_t bytes = 0;
+  std::uint64_t size_draw = 0;
+  while (busy < seconds) {
+    std::vector<std::string> batch;
+    for (int i = 0; i < 64; ++i) {
+      size_draw = size_draw * 6364136223846793005ull + 1442695040888963407ull;
+      batch.push_back(kind.make(corpus, kind.min_bytes +
+                                            (size_draw >> 33) % (kind.max_bytes - kind.min_bytes)));
+    }
+    for (const std::string& document : batch) {
+      const Clock::time_point start = Clock::now();
+      *detections += engine.analyze(document, "en", AnalyzeOptions()).size();
+      busy += seconds_since(start);
+      bytes += document.size();
+      if (busy >= seconds) break;
+    }
+  }
+  return static_cast<double>(bytes) / 1e6 / busy;
+}
+
+// Per-call times, in microseconds, of fresh paragraphs of `bytes` bytes,
+// analysed with `options`.
+std::vector<double> call_times(const AnalyzerEngine& engine, Corpus& corpus, std::size_t bytes,
+                               double seconds, const AnalyzeOptions& options) {
+  std::vector<double> times;
+  double busy = 0;
+  while (busy < seconds && times.size() < 200000) {
+    std::vector<std::string> batch;
+    for (int i = 0; i < 256; ++i) batch.push_back(corpus.mixed_paragraph(bytes));
+    for (const std::string& paragraph : batch) {
+      const Clock::time_point start = Clock::now();
+      std::vector<analyzer::Detection> found = engine.analyze(paragraph, "en", options);
+      const double elapsed = seconds_since(start);
+      times.push_back(elapsed * 1e6);
+      busy += elapsed;
+    }
+  }
+  std::sort(times.begin(), times.end());
+  return times;
+}
+
+double mean(const std::vector<double>& values) {
+  double sum = 0;
+  for (double v : values) sum += v;
+  return values.empty() ? 0 : sum / static_cast<double>(values.size());
+}
+
+double quantile(const std::vector<double>& sorted, double q) {
+  if (sorted.empty()) return 0;
+  return sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))];
+}
+
+// The heap bytes one call holds at its peak, beyond what was live before it,
+// per byte of input (the returned detections included).
+double peak_per_byte(const AnalyzerEngine& engine, const std::string& text) {
+  const std::size_t before = live_bytes();
+  reset_peak();
+  {
+    std::vector<analyzer::Detection> found = engine.analyze(text, "en", AnalyzeOptions());
+  }
+  return static_cast<double>(peak_bytes() - before) / static_cast<double>(text.size());
+}
+
+// The same documents analyzed twice: the second pass must not be faster
+// than the first beyond warm-up, or something learned from the text was
+// kept. Returns second / first time.
+double repeat_ratio(const AnalyzerEngine& engine, Corpus& corpus) {
+  std::vector<std::string> documents;
+  for (int i = 0; i < 200; ++i) documents.push_back(corpus.mixed_paragraph(2000));
+  double passes[2] = {0, 0};
+  for (double& pass : passes) {
+    const Clock::time_point start = Clock::now();
+    for (const std::string& d : documents) engine.analyze(d, "en", AnalyzeOptions());
+    pass = seconds_since(start);
+  }
+  return passes[1] / passes[0];
+}
+
+// Anonymizer alone: the spans of fresh mixed documents replaced.
+double anonymize_throughput(const AnalyzerEngine& engine, Corpus& corpus, double seconds) {
+  anonymizer::AnonymizingEngine anonymizing;
+  anonymizer::OperatorSettingMap settings;
+  settings.emplace("DEFAULT", anonymizer::OperatorSetting{"replace", {}});
+  double busy = 0;
+  std::size_t bytes = 0;
+  while (busy < seconds) {
+    const std::string text = corpus.mixed_paragraph(64 << 10);
+    std::vector<anonymizer::DetectedSpan> spans;
+    for (analyzer::Detection& d : engine.analyze(text, "en", AnalyzeOptions())) {
+      spans.push_back({std::move(d.entity_type), d.start, d.end, d.score});
+    }
+    const Clock::time_point start = Clock::now();
+    auto outcome = anonymizing.anonymize(text, std::move(spans), settings);
+    busy += seconds_since(start);
+    if (!outcome.ok()) {
+      std::fprintf(stderr, "anonymize failed: %s\n", outcome.error().message().c_str());
+      return 0;
+    }
+    bytes += text.size();
+  }
+  return static_cast<double>(bytes) / 1e6 / busy;
+}
+
+bool parse_flag(const char* arg, const char* name, std::string* value) {
+  const std::size_t n = std::strlen(name);
+  if (std::strncmp(arg, name, n) != 0 || arg[n] != '=') return false;
+  *value = arg + n + 1;
+  return true;
+}
+
+int run(int argc, char** argv) {
+  Settings settings;
+  settings.seed = fresh_seed();
+  for (int i = 1; i < argc; ++i) {
+    std::string value;
+    if (parse_flag(argv[i], "--seconds", &value)) {
+      settings.seconds = std::atof(value.c_str());
+    } else if (parse_flag(argv[i], "--seed", &value)) {
+      settings.seed = std::strtoull(value.c_str(), nullptr, 0);
+    } else if (parse_flag(argv[i], "--memory-mb", &value)) {
+      settings.memory_mb = std::atof(value.c_str());
+    } else {
+      std::fprintf(stderr, "usage: %s [--seconds=S] [--seed=N] [--memory-mb=M]\n", argv[0]);
+      return 2;
+    }
+  }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is taken
+  Corpus corpus(settings.seed);
+  std::printf("maradune_bench: seed %#" PRIx64 ", %.1f s per figure, fresh text throughout\n\n",
+              settings.seed, settings.seconds);
+
+  Clock::time_point start = Clock::now();
+  const AnalyzerEngine engine;
+  const double build_ms = seconds_since(start) * 1e3;
+  start = Clock::now();
+  engine.analyze(corpus.mixed_paragraph(500), "en", AnalyzeOptions());
+  const double first_ms = seconds_since(start) * 1e3;
+  std::printf("%-44s %10.1f ms\n", "first engine build", build_ms);
+  std::printf("%-44s %10.1f ms\n", "first analysis (shared automata built)", first_ms);
+
+  const Kind kinds[] = {
+      {"mixed prose", [](Corpus& c, std::size_t n) { return c.mixed_paragraph(n); }, 300, 3000},
+      {"prose without digits", [](Corpus& c, std::size_t n) { return c.plain_paragraph(n); }, 300,
+       3000},
+      {"numeric CSV", [](Corpus& c, std::size_t n) { return c.numeric_csv(n); }, 2000, 8000},
+  };
+  for (const Kind& kind : kinds) {
+    std::uint64_t detections = 0;
+    const double rate = throughput(engine, corpus, kind, settings.seconds, &detections);
+    std::printf("%-44s %10.2f MB/s  (%" PRIu64 " detections)\n",
+                (std::string(kind.name) + ", one call per document").c_str(), rate, detections);
+  }
+
+  const std::vector<double> times =
+      call_times(engine, corpus, 500, settings.seconds, AnalyzeOptions());
+  std::printf("%-44s %10.1f us  (median %.1f, p99 %.1f, %zu calls)\n",
+              "500-byte paragraph, mean per call", mean(times), quantile(times, 0.5),
+              quantile(times, 0.99), times.size());
+  // As the Python module calls it: with an interruption check installed.
+  AnalyzeOptions checked;
+  checked.interrupt_requested = [] { return false; };
+  const std::vector<double> checked_times =
+      call_times(engine, corpus, 500, settings.seconds / 2, checked);
+  std::printf("%-44s %10.1f us\n", "  the same with an interruption check",
+              mean(checked_times));
+
+  for (const Kind& kind : kinds) {
+    if (kind.name == std::string_view("prose without digits")) continue;
+    const PhoneCost cost = phone_cost(corpus, kind);
+    std::printf("%-44s %10.2f  (%zu candidates, %.0f%% accepted)\n",
+                ("phone parses per candidate, " + std::string(kind.name)).c_str(),
+                cost.candidates == 0 ? 0.0 : static_cast<double>(cost.parses) / cost.candidates,
+                cost.candidates, cost.candidates == 0 ? 0.0 : 100.0 * cost.accepted / cost.candidates);
+  }
+
+  std::printf("%-44s %10.2f  (second pass / first)\n", "repeated documents",
+              repeat_ratio(engine, corpus));
+  std::printf("%-44s %10.2f MB/s\n", "anonymize (replace) alone, mixed prose",
+              anonymize_throughput(engine, corpus, settings.seconds / 3));
+
+  const auto memory_bytes = static_cast<std::size_t>(settings.memory_mb * 1e6);
+  std::printf("\npeak heap of one call, per input byte (%.1f MB texts, result included):\n",
+              settings.memory_mb);
+  const std::string mixed = corpus.mixed_paragraph(memory_bytes);
+  const std::string plain = corpus.plain_paragraph(memory_bytes);
+  const std::string csv = corpus.numeric_csv(memory_bytes);
+  std::printf("%-44s %10.1f x\n", "  mixed prose", peak_per_byte(engine, mixed));
+  std::printf("%-44s %10.1f x\n", "  prose without digits", peak_per_byte(engine, plain));
+  std::printf("%-44s %10.1f x\n", "  numeric CSV", peak_per_byte(engine, csv));
+  return 0;
+}
+
+}  // namespace
+}  // namespace maradune::bench
+
+int main(int argc, char** argv) { return maradune::bench::run(argc, argv); }
