@@ -5,11 +5,16 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <typeinfo>
 #include <unordered_set>
 #include <utility>
 
 #include "context.h"
+#include "maradune/analyzer/default_nlp_engine.h"
 #include "maradune/analyzer/internal_fault.h"
+#include "maradune/analyzer/ner_recognizer.h"
+#include "maradune/analyzer/pattern_recognizer.h"
+#include "maradune/analyzer/phone_recognizer.h"
 #include "maradune/analyzer/regex.h"
 #include "maradune/analyzer/unicode_case.h"
 #include "stable_sort.h"
@@ -46,6 +51,19 @@ bool serves(const Recognizer& r, std::string_view language) {
 
 bool contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Whether a recognizer that runs might read the stage's tokens: any lent
+// one, and any in the registry other than the built-in kinds, which read at
+// most the stage's entities.
+bool reads_tokens(const std::vector<std::unique_ptr<Recognizer>>& recognizers,
+                  const AnalyzeOptions& options, std::string_view language) {
+  if (!options.extra_recognizers.empty()) return true;
+  return std::any_of(recognizers.begin(), recognizers.end(), [&](const auto& r) {
+    const std::type_info& kind = typeid(*r);
+    return serves(*r, language) && kind != typeid(PatternRecognizer) &&
+           kind != typeid(PhoneRecognizer) && kind != typeid(NerRecognizer);
+  });
 }
 
 std::string_view span_text(std::string_view text, const Detection& d) {
@@ -134,12 +152,25 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
   }
   const std::vector<std::string>& requested = options.entities ? *options.entities : supported;
 
-  // 3. The language-processing stage, run once.
+  // 3. The language-processing stage, run once. Its tokens serve only the
+  // context step when no recognizer can read them; for the built-in stage
+  // that step then reads just the text before each detection.
   auto stage = nlp_engines.find(language);
   if (stage == nlp_engines.end()) stage = nlp_engines.find(std::string_view("*"));
   if (stage == nlp_engines.end()) throw InternalFault("a default NLP engine is always present");
   if (!valid_utf8(text)) return {};
-  const NlpOutput nlp = stage->second->process(text, language);
+  const ContextParams params{context_boost, context_min_score, context_tokens_before,
+                             context_tokens_after};
+  const bool scan_for_context = typeid(*stage->second) == typeid(DefaultNlpEngine) &&
+                                context_fits_text_scan(params) &&
+                                !ScopedWholeTextTokens::active() &&
+                                !reads_tokens(recognizers, options, language);
+  NlpOutput nlp;
+  if (scan_for_context) {
+    nlp.language = std::string(language);  // the built-in stage reports nothing else
+  } else {
+    nlp = stage->second->process(text, language);
+  }
 
   // 4-5. Run the registry, then the lent recognizers, on the types each
   // of them supports among those requested.
@@ -162,9 +193,11 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
   }
 
   // 6. Context words.
-  ContextParams params{context_boost, context_min_score, context_tokens_before,
-                       context_tokens_after};
-  enhance_with_context(detections, nlp.tokens, options.context, params);
+  if (scan_for_context) {
+    enhance_with_context_in_text(detections, text, options.context, params);
+  } else {
+    enhance_with_context(detections, nlp.tokens, options.context, params);
+  }
 
   // 7. Threshold: a not-a-number score or threshold keeps nothing.
   const double threshold = options.score_threshold.value_or(default_score_threshold);

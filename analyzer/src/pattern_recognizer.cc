@@ -54,10 +54,19 @@ PatternRecognizer::PatternRecognizer(std::string name, std::string entity_type,
     : name_(std::move(name)),
       entity_type_(std::move(entity_type)),
       language_("en"),
-      patterns_(std::move(patterns)) {}
+      patterns_(std::move(patterns)) {
+  const SharedString shared_name = name_;
+  for (const Pattern& pattern : patterns_) {
+    MatchExplanation& e = explanations_.emplace_back();
+    e.recognizer_name = shared_name;
+    e.pattern_name = pattern.name();
+    e.pattern_text = pattern.regex().pattern();
+    e.raw_score = pattern.score();
+  }
+}
 
 PatternRecognizer&& PatternRecognizer::with_context(const std::vector<std::string_view>& words) && {
-  context_.assign(words.begin(), words.end());
+  context_ = std::vector<std::string>(words.begin(), words.end());
   return std::move(*this);
 }
 
@@ -77,7 +86,8 @@ std::vector<Detection> PatternRecognizer::analyze(std::string_view text,
   std::vector<Detection> found;
   if (!contains(entities, entity_type_)) return found;
 
-  for (const Pattern& pattern : patterns_) {
+  for (size_t p = 0; p < patterns_.size(); ++p) {
+    const Pattern& pattern = patterns_[p];
     const double capped = std::isnan(pattern.score()) ? 1.0 : std::min(pattern.score(), 1.0);
     for (const Regex::Match& m : pattern.regex().find_all(text)) {
       double score = capped;
@@ -88,11 +98,7 @@ std::vector<Detection> PatternRecognizer::analyze(std::string_view text,
         if (outcome == CheckOutcome::kValid) score = 1.0;
       }
       Detection& d = found.emplace_back(detection(m, score));
-      MatchExplanation& e = d.explanation.emplace();
-      e.recognizer_name = name_;
-      e.pattern_name = pattern.name();
-      e.pattern_text = pattern.regex().pattern();
-      e.raw_score = pattern.score();
+      MatchExplanation& e = d.explanation.emplace(explanations_[p]);
       e.score = score;
       e.validation = outcome;
     }

@@ -24,6 +24,35 @@ constexpr std::array<std::string_view, 7> kContextWords = {
 };
 
 constexpr double kScore = 0.75;
+constexpr std::string_view kName = "PhoneRecognizer";
+constexpr std::string_view kEntityType = "PHONE_NUMBER";
+
+// What phone detections share instead of copying: built once per process
+// from the constants above and never destroyed, so detections may outlive
+// every recognizer.
+struct PhoneLabels {
+  SharedString entity_type = std::string(kEntityType);
+  SharedString name = std::string(kName);
+  Shared<std::vector<std::string>> context =
+      std::vector<std::string>(kContextWords.begin(), kContextWords.end());
+  std::array<SharedString, kPhoneRegions.size()> notes;  // by region, in region order
+
+  PhoneLabels() {
+    for (size_t i = 0; i < kPhoneRegions.size(); ++i) {
+      notes[i] = "validated as a " + std::string(kPhoneRegions[i]) + " phone number";
+    }
+  }
+
+  const SharedString& note(std::string_view region) const {
+    const auto* it = std::find(kPhoneRegions.begin(), kPhoneRegions.end(), region);
+    return notes[static_cast<size_t>(it - kPhoneRegions.begin())];
+  }
+};
+
+const PhoneLabels& phone_labels() {
+  static const PhoneLabels* const labels = new PhoneLabels;
+  return *labels;
+}
 
 Regex compile_candidate_regex() {
   Regex regex(kCandidatePattern);
@@ -89,8 +118,8 @@ std::vector<std::size_t> digit_groups(std::string_view text) {
 }
 
 PhoneRecognizer::PhoneRecognizer()
-    : name_("PhoneRecognizer"),
-      entity_type_("PHONE_NUMBER"),
+    : name_(kName),
+      entity_type_(kEntityType),
       language_("en"),
       context_(kContextWords.begin(), kContextWords.end()),
       score_(kScore) {}
@@ -107,16 +136,17 @@ std::vector<Detection> PhoneRecognizer::analyze(std::string_view text,
     const std::optional<std::string_view> region = decision_cache().decide(candidate);
     if (!region) continue;
 
+    const PhoneLabels& labels = phone_labels();
     MatchExplanation explanation;
-    explanation.recognizer_name = name_;
-    explanation.note = "validated as a " + std::string(*region) + " phone number";
+    explanation.recognizer_name = labels.name;
+    explanation.note = labels.note(*region);
     explanation.raw_score = score_;
     explanation.score = score_;
     explanation.validation = CheckOutcome::kValid;
 
     Detection detection;
-    detection.entity_type = entity_type_;
-    detection.context = context_;
+    detection.entity_type = labels.entity_type;
+    detection.context = labels.context;
     detection.explanation = std::move(explanation);
     detection.start = match.start;
     detection.end = match.end;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -17,9 +18,18 @@ namespace {
 
 constexpr uint64_t kMaxCount = std::numeric_limits<uint64_t>::max();
 
-std::vector<Token> tokenize(const std::string& text) {
-  return DefaultNlpEngine().process(text, "en").tokens;
-}
+// A text with its tokens, which borrow from it and from the stage's output,
+// so all three live together. Not movable: a short string's bytes move.
+struct Tokenized {
+  explicit Tokenized(std::string s) : text(std::move(s)), out(DefaultNlpEngine().process(text, "en")) {}
+  Tokenized(const Tokenized&) = delete;
+  operator const std::vector<Token>&() const { return out.tokens; }  // NOLINT
+
+  const std::string text;
+  const NlpOutput out;
+};
+
+Tokenized tokenize(std::string text) { return Tokenized(std::move(text)); }
 
 Detection detection_at(uint64_t start, uint64_t end, std::vector<std::string> context,
                        double score) {
@@ -164,7 +174,7 @@ TEST(ContextTest, TokensInsideEarlierDetectionCount) {
 
 // An empty span overlaps only a token that holds it strictly inside.
 TEST(ContextTest, EmptySpanDetection) {
-  const std::vector<Token> tokens = tokenize("phone abc");
+  const Tokenized tokens = tokenize("phone abc");
   std::vector<Detection> detections = {detection_at(6, 6, {"abc", "phone"}, 0.5),
                                        detection_at(7, 7, {"abc"}, 0.5),
                                        detection_at(7, 7, {"phone"}, 0.5)};
@@ -243,7 +253,7 @@ TEST(ContextTest, NoContextWordsNeverRaised) {
 TEST(ContextTest, WithoutExplanationOnlyScoreChanges) {
   std::vector<Detection> detections = {detection_at(6, 9, {"phone"}, 0.5)};
   detections[0].explanation.reset();
-  detections[0].metadata["k"] = "v";
+  detections[0].metadata = std::map<std::string, std::string>{{"k", "v"}};
   enhance_with_context(detections, tokenize("phone 555"), {}, {});
   EXPECT_EQ(detections[0].score, 0.85);
   EXPECT_FALSE(detections[0].explanation.has_value());
@@ -295,7 +305,8 @@ TEST(ContextTest, MatchesLinearReferenceOnRandomText) {
       text += vocab[rng() % vocab.size()];
       text += (rng() % 3 == 0) ? ", " : " ";
     }
-    const std::vector<Token> tokens = tokenize(text);
+    const Tokenized tokenized = tokenize(text);
+    const std::vector<Token>& tokens = tokenized;
     const ContextParams params{0.35, 0.4, rng() % 7, rng() % 3};
     std::vector<Detection> detections;
     for (int i = 0; i < 200; ++i) {

@@ -29,16 +29,16 @@ class PatternRecognizer : public Recognizer {
   void set_word_list(std::vector<std::string> words) { word_list_ = std::move(words); }
   void set_word_list_score(double score) { word_list_score_ = score; }
 
-  const std::string& entity_type() const { return entity_type_; }
+  const std::string& entity_type() const { return *entity_type_; }
   const std::vector<Pattern>& patterns() const { return patterns_; }
-  const std::vector<std::string>& context() const { return context_; }
+  const std::vector<std::string>& context() const { return *context_; }
   const std::vector<std::string>& word_list() const { return word_list_; }
   std::optional<Validator> validator() const { return validator_; }
   double word_list_score() const { return word_list_score_; }
 
   // Recognizer:
   const std::string& name() const override { return name_; }
-  std::vector<std::string> supported_entities() const override { return {entity_type_}; }
+  std::vector<std::string> supported_entities() const override { return {*entity_type_}; }
   const std::string& language() const override { return language_; }
   bool applies_to_all_languages() const override { return true; }
   std::vector<Detection> analyze(std::string_view text, const std::vector<std::string>& entities,
@@ -49,10 +49,13 @@ class PatternRecognizer : public Recognizer {
   Detection detection(const Regex::Match& m, double score) const;
 
   std::string name_;
-  std::string entity_type_;
+  SharedString entity_type_;
   std::string language_;
   std::vector<Pattern> patterns_;
-  std::vector<std::string> context_;
+  // What every detection of each pattern says of its making, in pattern
+  // order; detections share its texts.
+  std::vector<MatchExplanation> explanations_;
+  Shared<std::vector<std::string>> context_;
   std::vector<std::string> word_list_;
   std::optional<Validator> validator_;
   double word_list_score_ = 1.0;

@@ -1,0 +1,170 @@
+// Peak memory of one analysis call per input byte, and the time of the
+// built-in tokenizer, on texts generated afresh on every run.
+//
+//   analyze_memory [megabytes]
+//
+// Every allocation of the process is counted; the figures are the highest
+// number of live bytes during one call beyond those live before it (the
+// text itself), and the bytes the result still holds afterwards.
+
+#include <malloc.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <string>
+
+#include "maradune/analyzer/analyzer_engine.h"
+#include "maradune/analyzer/default_nlp_engine.h"
+
+namespace {
+
+std::atomic<long long> live_bytes{0};
+std::atomic<long long> peak_bytes{0};
+
+void note_alloc(void* p) {
+  if (p == nullptr) return;
+  const long long now = live_bytes += static_cast<long long>(malloc_usable_size(p));
+  long long peak = peak_bytes.load(std::memory_order_relaxed);
+  while (now > peak && !peak_bytes.compare_exchange_weak(peak, now)) {
+  }
+}
+
+void note_free(void* p) {
+  if (p != nullptr) live_bytes -= static_cast<long long>(malloc_usable_size(p));
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+  void* p = std::malloc(n == 0 ? 1 : n);
+  if (p == nullptr) throw std::bad_alloc();
+  note_alloc(p);
+  return p;
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, std::align_val_t a) {
+  void* p = std::aligned_alloc(static_cast<std::size_t>(a),
+                               (n + static_cast<std::size_t>(a) - 1) & ~(static_cast<std::size_t>(a) - 1));
+  if (p == nullptr) throw std::bad_alloc();
+  note_alloc(p);
+  return p;
+}
+void operator delete(void* p) noexcept {
+  note_free(p);
+  std::free(p);
+}
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete(void* p, std::align_val_t) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { operator delete(p); }
+
+namespace {
+
+using maradune::analyzer::AnalyzeOptions;
+using maradune::analyzer::AnalyzerEngine;
+
+constexpr const char* kWords[] = {
+    "the",  "meeting", "was",    "moved",   "to",    "next",    "week",   "because", "several",
+    "people", "could", "not",    "attend",  "please", "confirm", "your",  "address", "before",
+    "Friday", "and",   "send",   "report",  "café",  "naïve",   "Zürich", "über",    "東京",
+    "Москва", "data",  "order",  "number",  "phone", "total",   "items",  "amount",  "of",
+};
+
+std::string digits(std::mt19937_64& rng, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += static_cast<char>('0' + rng() % 10);
+  return s;
+}
+
+// Words with small numbers between them ("12", "7", "305").
+std::string words_and_numbers(std::mt19937_64& rng, size_t bytes) {
+  std::string text;
+  while (text.size() < bytes) {
+    if (rng() % 4 == 0) {
+      text += std::to_string(rng() % 1000);
+    } else {
+      text += kWords[rng() % std::size(kWords)];
+    }
+    text += rng() % 12 == 0 ? ".\n" : " ";
+  }
+  return text;
+}
+
+// Sentences of words, one in two carrying a freshly drawn identifier.
+std::string mixed_pii(std::mt19937_64& rng, size_t bytes) {
+  std::string text;
+  while (text.size() < bytes) {
+    for (int i = 0, n = 4 + static_cast<int>(rng() % 8); i < n; ++i) {
+      text += kWords[rng() % std::size(kWords)];
+      text += ' ';
+    }
+    switch (rng() % 12) {
+      case 0: text += "mail " + digits(rng, 3) + "user" + digits(rng, 2) + "@example.com"; break;
+      case 1: text += "call (" + digits(rng, 3) + ") 555-" + digits(rng, 4); break;
+      case 2: text += "phone +44 20 7946 " + digits(rng, 4); break;
+      case 3: text += "card 4" + digits(rng, 3) + " " + digits(rng, 4) + " " + digits(rng, 4) + " " + digits(rng, 4); break;
+      case 4: text += "ip 10." + std::to_string(rng() % 256) + "." + std::to_string(rng() % 256) + "." + std::to_string(rng() % 256); break;
+      case 5: text += "born 19" + digits(rng, 2) + "-0" + std::to_string(1 + rng() % 9) + "-1" + std::to_string(rng() % 10); break;
+      case 6: text += "ssn " + digits(rng, 3) + "-" + digits(rng, 2) + "-" + digits(rng, 4); break;
+      case 7: text += "see https://example.org/" + digits(rng, 6); break;
+      default: break;
+    }
+    text += ".\n";
+  }
+  return text;
+}
+
+void measure(const char* name, const std::string& text, const AnalyzerEngine& engine) {
+  const long long before = live_bytes.load();
+  peak_bytes = before;
+  const auto t0 = std::chrono::steady_clock::now();
+  auto result = engine.analyze(text, "en", AnalyzeOptions());
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const long long kept = live_bytes.load() - before;
+  const long long peak = peak_bytes.load() - before;
+  const double mb = static_cast<double>(text.size()) / 1e6;
+  std::printf("%-20s %6.1f MB  %8zu detections  peak %7.1f MB (%.2f x text)  result %6.1f MB  "
+              "peak beyond result %.2f x text  %.2f s (%.2f MB/s)\n",
+              name, mb, result.size(), peak / 1e6, peak / 1e6 / mb, kept / 1e6,
+              (peak - kept) / 1e6 / mb, seconds, mb / seconds);
+}
+
+void time_tokenizer(const std::string& text) {
+  maradune::analyzer::DefaultNlpEngine stage;
+  const long long before = live_bytes.load();
+  peak_bytes = before;
+  const auto t0 = std::chrono::steady_clock::now();
+  auto out = stage.process(text, "en");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double mb = static_cast<double>(text.size()) / 1e6;
+  std::printf("%-20s %6.1f MB  %8zu tokens  peak %7.1f MB (%.2f x text)  %.3f s (%.1f MB/s)\n",
+              "tokenize (words)", mb, out.tokens.size(), (peak_bytes.load() - before) / 1e6,
+              (peak_bytes.load() - before) / 1e6 / mb, seconds, mb / seconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 20;
+  std::mt19937_64 rng(std::random_device{}());
+  AnalyzerEngine engine;
+  engine.analyze("warm up 212-555-0147", "en", AnalyzeOptions());
+  {
+    const std::string text = words_and_numbers(rng, megabytes << 20);
+    time_tokenizer(text);
+  }
+  {
+    const std::string text = words_and_numbers(rng, megabytes << 20);
+    measure("words and numbers", text, engine);
+  }
+  {
+    const std::string text = mixed_pii(rng, megabytes << 20);
+    measure("mixed PII", text, engine);
+  }
+  return 0;
+}
