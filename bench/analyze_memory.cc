@@ -95,15 +95,15 @@ std::string words_and_numbers(std::mt19937_64& rng, size_t bytes) {
   return text;
 }
 
-// Sentences of words, one in two carrying a freshly drawn identifier.
-std::string mixed_pii(std::mt19937_64& rng, size_t bytes) {
+// Sentences of words, one in `every` carrying a freshly drawn identifier.
+std::string mixed_pii(std::mt19937_64& rng, size_t bytes, int every) {
   std::string text;
   while (text.size() < bytes) {
     for (int i = 0, n = 4 + static_cast<int>(rng() % 8); i < n; ++i) {
       text += kWords[rng() % std::size(kWords)];
       text += ' ';
     }
-    switch (rng() % 12) {
+    switch (rng() % (8 * every)) {
       case 0: text += "mail " + digits(rng, 3) + "user" + digits(rng, 2) + "@example.com"; break;
       case 1: text += "call (" + digits(rng, 3) + ") 555-" + digits(rng, 4); break;
       case 2: text += "phone +44 20 7946 " + digits(rng, 4); break;
@@ -119,19 +119,29 @@ std::string mixed_pii(std::mt19937_64& rng, size_t bytes) {
   return text;
 }
 
+// Besides the result, a call may leave memory behind in process-wide caches
+// (compiled automata growing their state caches, and whatever else keeps
+// data between calls); that part is reported apart.
 void measure(const char* name, const std::string& text, const AnalyzerEngine& engine) {
   const long long before = live_bytes.load();
   peak_bytes = before;
   const auto t0 = std::chrono::steady_clock::now();
-  auto result = engine.analyze(text, "en", AnalyzeOptions());
+  long long with_result = 0;
+  size_t found = 0;
+  {
+    auto result = engine.analyze(text, "en", AnalyzeOptions());
+    with_result = live_bytes.load() - before;
+    found = result.size();
+  }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  const long long kept = live_bytes.load() - before;
+  const long long left = live_bytes.load() - before;
+  const long long result = with_result - left;
   const long long peak = peak_bytes.load() - before;
   const double mb = static_cast<double>(text.size()) / 1e6;
-  std::printf("%-20s %6.1f MB  %8zu detections  peak %7.1f MB (%.2f x text)  result %6.1f MB  "
-              "peak beyond result %.2f x text  %.2f s (%.2f MB/s)\n",
-              name, mb, result.size(), peak / 1e6, peak / 1e6 / mb, kept / 1e6,
-              (peak - kept) / 1e6 / mb, seconds, mb / seconds);
+  std::printf("%-18s %5.1f MB  %7zu detections  peak %7.1f MB  result %6.1f MB  left in caches %5.1f MB"
+              "  => beyond result %.2f x text (%.2f x without caches)  %.2f s (%.2f MB/s)\n",
+              name, mb, found, peak / 1e6, result / 1e6, left / 1e6, (peak - result) / 1e6 / mb,
+              (peak - result - left) / 1e6 / mb, seconds, mb / seconds);
 }
 
 void time_tokenizer(const std::string& text) {
@@ -151,6 +161,8 @@ void time_tokenizer(const std::string& text) {
 
 int main(int argc, char** argv) {
   const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 20;
+  std::printf("sizeof(Detection) %zu, sizeof(Token) %zu\n", sizeof(maradune::analyzer::Detection),
+              sizeof(maradune::analyzer::Token));
   std::mt19937_64 rng(std::random_device{}());
   AnalyzerEngine engine;
   engine.analyze("warm up 212-555-0147", "en", AnalyzeOptions());
@@ -163,8 +175,12 @@ int main(int argc, char** argv) {
     measure("words and numbers", text, engine);
   }
   {
-    const std::string text = mixed_pii(rng, megabytes << 20);
+    const std::string text = mixed_pii(rng, megabytes << 20, 3);
     measure("mixed PII", text, engine);
+  }
+  {
+    const std::string text = mixed_pii(rng, megabytes << 20, 1);
+    measure("dense PII", text, engine);
   }
   return 0;
 }

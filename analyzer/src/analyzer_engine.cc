@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <set>
 #include <typeinfo>
 #include <unordered_set>
@@ -97,16 +98,19 @@ void apply_allow_list(std::string_view text, const AnalyzeOptions& options,
   });
 }
 
-// Greedy overlap removal over detections ranked best first. Kept non-empty
-// spans never overlap, so ordered by start their ends are ordered too, and
-// the kept span with the greatest start below a candidate's end is the only
-// one that can reach into it. An empty kept span overlaps only a span that
-// holds it strictly inside.
-std::vector<Detection> remove_overlaps(std::vector<Detection> ranked) {
+// Greedy overlap removal over detections ranked best first, given as
+// indices into `detections`; returns the indices of the kept ones. Kept
+// non-empty spans never overlap, so ordered by start their ends are
+// ordered too, and the kept span with the greatest start below a
+// candidate's end is the only one that can reach into it. An empty kept
+// span overlaps only a span that holds it strictly inside.
+std::vector<size_t> remove_overlaps(const std::vector<Detection>& detections,
+                                    const std::vector<size_t>& ranked) {
   std::map<uint64_t, uint64_t> spans;  // start -> end of kept non-empty spans
   std::set<uint64_t> points;           // offsets of kept empty spans
-  std::vector<Detection> kept;
-  for (Detection& d : ranked) {
+  std::vector<size_t> kept;
+  for (size_t i : ranked) {
+    const Detection& d = detections[i];
     auto next = spans.lower_bound(d.end);
     if (next != spans.begin() && std::prev(next)->second > d.start) continue;
     auto point = points.upper_bound(d.start);
@@ -116,7 +120,7 @@ std::vector<Detection> remove_overlaps(std::vector<Detection> ranked) {
     } else {
       spans.emplace(d.start, d.end);
     }
-    kept.push_back(std::move(d));
+    kept.push_back(i);
   }
   return kept;
 }
@@ -206,20 +210,32 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
   // 8. Allow list.
   apply_allow_list(text, options, detections);
 
+  // 9-11 run on indices: sorting the detections themselves would need a
+  // second copy of them at once.
+  std::vector<size_t> order(detections.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+
   // 9-10. Best first, then greedy overlap removal.
-  stable_sort_by(detections, [](const Detection& a, const Detection& b) {
+  stable_sort_by(order, [&](size_t i, size_t j) {
+    const Detection& a = detections[i];
+    const Detection& b = detections[j];
     if (higher_score(a.score, b.score)) return true;
     if (higher_score(b.score, a.score)) return false;
     if (a.end - a.start != b.end - b.start) return a.end - a.start > b.end - b.start;
     return a.start < b.start;
   });
-  std::vector<Detection> kept = remove_overlaps(std::move(detections));
+  order = remove_overlaps(detections, order);
 
   // 11. Position order.
-  stable_sort_by(kept, [](const Detection& a, const Detection& b) {
+  stable_sort_by(order, [&](size_t i, size_t j) {
+    const Detection& a = detections[i];
+    const Detection& b = detections[j];
     if (a.start != b.start) return a.start < b.start;
     return a.end > b.end;
   });
+  std::vector<Detection> kept;
+  kept.reserve(order.size());
+  for (size_t i : order) kept.push_back(std::move(detections[i]));
   return kept;
 }
 
