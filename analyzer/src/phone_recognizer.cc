@@ -37,14 +37,17 @@ struct PhoneLabels {
       std::vector<std::string>(kContextWords.begin(), kContextWords.end());
   std::array<SharedString, kPhoneRegions.size()> notes;  // by region, in region order
 
-  PhoneLabels() {
-    for (size_t i = 0; i < kPhoneRegions.size(); ++i) {
-      notes[i] = "validated as a " + std::string(kPhoneRegions[i]) + " phone number";
-    }
+  static std::string note_text(std::string_view region) {
+    return "validated as a " + std::string(region) + " phone number";
   }
 
-  const SharedString& note(std::string_view region) const {
+  PhoneLabels() {
+    for (size_t i = 0; i < kPhoneRegions.size(); ++i) notes[i] = note_text(kPhoneRegions[i]);
+  }
+
+  SharedString note(std::string_view region) const {
     const auto* it = std::find(kPhoneRegions.begin(), kPhoneRegions.end(), region);
+    if (it == kPhoneRegions.end()) return note_text(region);
     return notes[static_cast<size_t>(it - kPhoneRegions.begin())];
   }
 };

@@ -2,6 +2,8 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
+
 #include "maradune/analyzer/unicode_case.h"
 
 namespace maradune::analyzer {
@@ -112,6 +114,7 @@ void TokensBefore::advance_to(size_t pos) {
 }
 
 const std::deque<TokenSpan>& TokensBefore::at(size_t pos) {
+  pos = std::min(pos, text_.size());
   if (pos - pos_ > kJumpBytes) {
     const size_t r = restart_point(pos);
     if (r != kNone) {
