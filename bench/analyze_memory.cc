@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 
+#include "context.h"
 #include "maradune/analyzer/analyzer_engine.h"
 #include "maradune/analyzer/default_nlp_engine.h"
 
@@ -157,6 +158,28 @@ void time_tokenizer(const std::string& text) {
               (peak_bytes.load() - before) / 1e6 / mb, seconds, mb / seconds);
 }
 
+// The context step on one call's detections: with the whole token list
+// (tokenize, then look up each window) and reading before each detection.
+void time_context(const std::string& text, const AnalyzerEngine& engine) {
+  using namespace maradune::analyzer;
+  const std::vector<Detection> found = engine.analyze(text, "en", AnalyzeOptions());
+  const ContextParams params;
+  std::vector<Detection> a = found, b = found;
+  const auto t0 = std::chrono::steady_clock::now();
+  {
+    const NlpOutput out = DefaultNlpEngine().process(text, "en");
+    enhance_with_context(a, out.tokens, {}, params);
+  }
+  const auto t1 = std::chrono::steady_clock::now();
+  enhance_with_context_in_text(b, text, {}, params);
+  const auto t2 = std::chrono::steady_clock::now();
+  const double mb = static_cast<double>(text.size()) / 1e6;
+  std::printf("context step over %zu detections in %.1f MB: whole-text tokens %.1f ms, "
+              "read before each detection %.2f ms\n",
+              found.size(), mb, std::chrono::duration<double, std::milli>(t1 - t0).count(),
+              std::chrono::duration<double, std::milli>(t2 - t1).count());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,6 +196,14 @@ int main(int argc, char** argv) {
   {
     const std::string text = words_and_numbers(rng, megabytes << 20);
     measure("words and numbers", text, engine);
+    time_context(text, engine);
+  }
+  {
+    // The same kind of text with the stage's whole token list, as a custom
+    // stage or a lent recognizer needs.
+    const std::string text = words_and_numbers(rng, megabytes << 20);
+    maradune::analyzer::ScopedWholeTextTokens whole;
+    measure("  whole-text tokens", text, engine);
   }
   {
     const std::string text = mixed_pii(rng, megabytes << 20, 3);

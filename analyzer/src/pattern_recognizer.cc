@@ -24,6 +24,11 @@ std::string word_list_pattern(const std::vector<std::string>& words) {
   return "(?i)\\b(?:" + joined + ")\\b";
 }
 
+// A pattern's score capped at 1.0; not a number counts as 1.0.
+double capped_score(const Pattern& pattern) {
+  return std::isnan(pattern.score()) ? 1.0 : std::min(pattern.score(), 1.0);
+}
+
 bool contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -57,11 +62,17 @@ PatternRecognizer::PatternRecognizer(std::string name, std::string entity_type,
       patterns_(std::move(patterns)) {
   const SharedString shared_name = name_;
   for (const Pattern& pattern : patterns_) {
-    MatchExplanation& e = explanations_.emplace_back();
+    MatchExplanation e;
     e.recognizer_name = shared_name;
     e.pattern_name = pattern.name();
     e.pattern_text = pattern.regex().pattern();
     e.raw_score = pattern.score();
+    e.score = 1.0;
+    e.validation = CheckOutcome::kValid;
+    MatchExplanation undetermined = e;
+    undetermined.score = capped_score(pattern);
+    undetermined.validation = CheckOutcome::kUndetermined;
+    explanations_.push_back({std::move(e), std::move(undetermined)});
   }
 }
 
@@ -88,7 +99,7 @@ std::vector<Detection> PatternRecognizer::analyze(std::string_view text,
 
   for (size_t p = 0; p < patterns_.size(); ++p) {
     const Pattern& pattern = patterns_[p];
-    const double capped = std::isnan(pattern.score()) ? 1.0 : std::min(pattern.score(), 1.0);
+    const double capped = capped_score(pattern);
     for (const Regex::Match& m : pattern.regex().find_all(text)) {
       double score = capped;
       CheckOutcome outcome = CheckOutcome::kUndetermined;
@@ -98,9 +109,8 @@ std::vector<Detection> PatternRecognizer::analyze(std::string_view text,
         if (outcome == CheckOutcome::kValid) score = 1.0;
       }
       Detection& d = found.emplace_back(detection(m, score));
-      MatchExplanation& e = d.explanation.emplace(explanations_[p]);
-      e.score = score;
-      e.validation = outcome;
+      d.explanation = outcome == CheckOutcome::kValid ? explanations_[p].valid
+                                                      : explanations_[p].undetermined;
     }
   }
 

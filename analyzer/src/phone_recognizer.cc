@@ -35,20 +35,26 @@ struct PhoneLabels {
   SharedString name = std::string(kName);
   Shared<std::vector<std::string>> context =
       std::vector<std::string>(kContextWords.begin(), kContextWords.end());
-  std::array<SharedString, kPhoneRegions.size()> notes;  // by region, in region order
+  std::array<Shared<MatchExplanation>, kPhoneRegions.size()> explanations;  // in region order
 
-  static std::string note_text(std::string_view region) {
-    return "validated as a " + std::string(region) + " phone number";
+  MatchExplanation explanation(std::string_view region) const {
+    MatchExplanation e;
+    e.recognizer_name = name;
+    e.note = "validated as a " + std::string(region) + " phone number";
+    e.raw_score = kScore;
+    e.score = kScore;
+    e.validation = CheckOutcome::kValid;
+    return e;
   }
 
   PhoneLabels() {
-    for (size_t i = 0; i < kPhoneRegions.size(); ++i) notes[i] = note_text(kPhoneRegions[i]);
+    for (size_t i = 0; i < kPhoneRegions.size(); ++i) explanations[i] = explanation(kPhoneRegions[i]);
   }
 
-  SharedString note(std::string_view region) const {
+  Shared<MatchExplanation> for_region(std::string_view region) const {
     const auto* it = std::find(kPhoneRegions.begin(), kPhoneRegions.end(), region);
-    if (it == kPhoneRegions.end()) return note_text(region);
-    return notes[static_cast<size_t>(it - kPhoneRegions.begin())];
+    if (it == kPhoneRegions.end()) return explanation(region);
+    return explanations[static_cast<size_t>(it - kPhoneRegions.begin())];
   }
 };
 
@@ -140,17 +146,10 @@ std::vector<Detection> PhoneRecognizer::analyze(std::string_view text,
     if (!region) continue;
 
     const PhoneLabels& labels = phone_labels();
-    MatchExplanation explanation;
-    explanation.recognizer_name = labels.name;
-    explanation.note = labels.note(*region);
-    explanation.raw_score = score_;
-    explanation.score = score_;
-    explanation.validation = CheckOutcome::kValid;
-
     Detection detection;
     detection.entity_type = labels.entity_type;
     detection.context = labels.context;
-    detection.explanation = std::move(explanation);
+    detection.explanation = labels.for_region(*region);
     detection.start = match.start;
     detection.end = match.end;
     detection.score = score_;

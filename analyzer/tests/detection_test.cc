@@ -39,6 +39,26 @@ TEST(DetectionTest, OutlivesItsEngine) {
   EXPECT_TRUE(mail.metadata.empty());
 }
 
+// Detections made alike share one explanation; raising one by context
+// gives it its own, and neither its twin nor later calls see the change.
+TEST(DetectionTest, RaisingOneDetectionLeavesItsTwinsAlone) {
+  const AnalyzerEngine engine;
+  const std::string text = "Phone: 212-555-0147. Nothing relevant in these several words 212-555-0147";
+  const std::vector<Detection> found = engine.analyze(text, "en", {});
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].score, 1.0);
+  EXPECT_EQ(found[0].explanation->score, 1.0);
+  EXPECT_EQ(found[0].explanation->context_word, "phone");
+  EXPECT_EQ(found[1].score, 0.75);
+  EXPECT_EQ(found[1].explanation->score, 0.75);
+  EXPECT_FALSE(found[1].explanation->context_word.has_value());
+  EXPECT_EQ(found[1].explanation->context_gain, 0.0);
+  const std::vector<Detection> again = engine.analyze("212-555-0147", "en", {});
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_FALSE(again[0].explanation->context_word.has_value());
+  EXPECT_EQ(again[0].explanation->score, 0.75);
+}
+
 // Holders copied and dropped on several threads at once release the value
 // exactly once, whichever thread is last.
 TEST(DetectionTest, SharedTextsCrossThreads) {

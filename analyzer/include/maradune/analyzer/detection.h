@@ -36,7 +36,8 @@ struct MatchExplanation {
 struct Detection {
   SharedString entity_type;
   Shared<std::vector<std::string>> context;  // the producing recognizer's context words
-  std::optional<MatchExplanation> explanation;
+  // Detections made alike share one explanation until one is changed.
+  SharedOptional<MatchExplanation> explanation;
   Shared<std::map<std::string, std::string>> metadata;
   std::uint64_t start = 0;
   std::uint64_t end = 0;

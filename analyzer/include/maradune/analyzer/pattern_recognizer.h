@@ -52,9 +52,13 @@ class PatternRecognizer : public Recognizer {
   SharedString entity_type_;
   std::string language_;
   std::vector<Pattern> patterns_;
-  // What every detection of each pattern says of its making, in pattern
-  // order; detections share its texts.
-  std::vector<MatchExplanation> explanations_;
+  // What detections of each pattern say of their making, in pattern order:
+  // one explanation for a match the check function confirmed, one for any
+  // other; detections share them.
+  struct PatternExplanations {
+    Shared<MatchExplanation> valid, undetermined;
+  };
+  std::vector<PatternExplanations> explanations_;
   Shared<std::vector<std::string>> context_;
   std::vector<std::string> word_list_;
   std::optional<Validator> validator_;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <concepts>
 #include <cstddef>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <type_traits>
@@ -65,10 +66,25 @@ class Shared {
   }
 
  private:
+  template <typename>
+  friend class SharedOptional;
+
   struct Block {
     T value;
     std::atomic<std::size_t> refs{1};
   };
+
+  // The value for changing: the holder's own, copied first when others
+  // share it.
+  T& own_value() {
+    if (block_ == nullptr) {
+      block_ = new Block{T()};
+    } else if (block_->refs.load(std::memory_order_acquire) != 1) {
+      Shared copy(T(block_->value));
+      std::swap(block_, copy.block_);
+    }
+    return block_->value;
+  }
 
   static const T& empty_value() {
     static const T* const value = new T();  // never destroyed: holders may outlive statics
@@ -79,6 +95,44 @@ class Shared {
 };
 
 using SharedString = Shared<std::string>;
+
+// An optional value shared by its copies until one of them changes it:
+// access through a non-const holder first gives that holder its own copy.
+// Reads and fills like std::optional<T>; holding one costs a pointer.
+template <typename T>
+class SharedOptional {
+ public:
+  SharedOptional() noexcept = default;
+  SharedOptional(std::nullopt_t) noexcept {}  // NOLINT
+  // Shares `value` with its other holders.
+  SharedOptional(Shared<T> value) noexcept : value_(std::move(value)) {}  // NOLINT
+  template <typename U>
+    requires(!std::is_same_v<std::remove_cvref_t<U>, SharedOptional> &&
+             !std::is_same_v<std::remove_cvref_t<U>, Shared<T>> &&
+             !std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t> &&
+             std::convertible_to<U, T>)
+  SharedOptional(U&& value) : value_(T(std::forward<U>(value))) {}  // NOLINT
+
+  bool has_value() const { return value_.block_ != nullptr; }
+  explicit operator bool() const { return has_value(); }
+
+  const T& operator*() const { return value_.get(); }
+  const T* operator->() const { return &value_.get(); }
+  T& operator*() { return value_.own_value(); }
+  T* operator->() { return &value_.own_value(); }
+
+  template <typename... Args>
+  T& emplace(Args&&... args) {
+    value_ = Shared<T>(T(std::forward<Args>(args)...));
+    return value_.own_value();
+  }
+  void reset() { value_ = Shared<T>(); }
+
+  friend bool operator==(const SharedOptional& a, std::nullopt_t) { return !a.has_value(); }
+
+ private:
+  Shared<T> value_;
+};
 
 }  // namespace maradune::analyzer
 
