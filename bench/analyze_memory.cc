@@ -48,8 +48,8 @@ void* operator new(std::size_t n) {
 }
 void* operator new[](std::size_t n) { return operator new(n); }
 void* operator new(std::size_t n, std::align_val_t a) {
-  void* p = std::aligned_alloc(static_cast<std::size_t>(a),
-                               (n + static_cast<std::size_t>(a) - 1) & ~(static_cast<std::size_t>(a) - 1));
+  const std::size_t align = static_cast<std::size_t>(a);
+  void* p = std::aligned_alloc(align, (n + align - 1) & ~(align - 1));
   if (p == nullptr) throw std::bad_alloc();
   note_alloc(p);
   return p;
@@ -96,6 +96,22 @@ std::string words_and_numbers(std::mt19937_64& rng, size_t bytes) {
   return text;
 }
 
+// A freshly drawn identifier of one of the common kinds.
+std::string identifier(std::mt19937_64& rng) {
+  auto n = [&](int count) { return digits(rng, count); };
+  auto octet = [&] { return std::to_string(rng() % 256); };
+  switch (rng() % 8) {
+    case 0: return "mail " + n(3) + "user" + n(2) + "@example.com";
+    case 1: return "call (" + n(3) + ") 555-" + n(4);
+    case 2: return "phone +44 20 7946 " + n(4);
+    case 3: return "card 4" + n(3) + " " + n(4) + " " + n(4) + " " + n(4);
+    case 4: return "ip 10." + octet() + "." + octet() + "." + octet();
+    case 5: return "born 19" + n(2) + "-0" + std::to_string(1 + rng() % 9) + "-1" + n(1);
+    case 6: return "ssn " + n(3) + "-" + n(2) + "-" + n(4);
+    default: return "see https://example.org/" + n(6);
+  }
+}
+
 // Sentences of words, one in `every` carrying a freshly drawn identifier.
 std::string mixed_pii(std::mt19937_64& rng, size_t bytes, int every) {
   std::string text;
@@ -104,17 +120,7 @@ std::string mixed_pii(std::mt19937_64& rng, size_t bytes, int every) {
       text += kWords[rng() % std::size(kWords)];
       text += ' ';
     }
-    switch (rng() % (8 * every)) {
-      case 0: text += "mail " + digits(rng, 3) + "user" + digits(rng, 2) + "@example.com"; break;
-      case 1: text += "call (" + digits(rng, 3) + ") 555-" + digits(rng, 4); break;
-      case 2: text += "phone +44 20 7946 " + digits(rng, 4); break;
-      case 3: text += "card 4" + digits(rng, 3) + " " + digits(rng, 4) + " " + digits(rng, 4) + " " + digits(rng, 4); break;
-      case 4: text += "ip 10." + std::to_string(rng() % 256) + "." + std::to_string(rng() % 256) + "." + std::to_string(rng() % 256); break;
-      case 5: text += "born 19" + digits(rng, 2) + "-0" + std::to_string(1 + rng() % 9) + "-1" + std::to_string(rng() % 10); break;
-      case 6: text += "ssn " + digits(rng, 3) + "-" + digits(rng, 2) + "-" + digits(rng, 4); break;
-      case 7: text += "see https://example.org/" + digits(rng, 6); break;
-      default: break;
-    }
+    if (rng() % every == 0) text += identifier(rng);
     text += ".\n";
   }
   return text;

@@ -48,7 +48,9 @@ struct PhoneLabels {
   }
 
   PhoneLabels() {
-    for (size_t i = 0; i < kPhoneRegions.size(); ++i) explanations[i] = explanation(kPhoneRegions[i]);
+    for (size_t i = 0; i < kPhoneRegions.size(); ++i) {
+      explanations[i] = explanation(kPhoneRegions[i]);
+    }
   }
 
   Shared<MatchExplanation> for_region(std::string_view region) const {

@@ -60,9 +60,9 @@ class TokensBefore {
 
   std::string_view text_;
   size_t count_;
-  size_t pos_ = 0;        // scanned up to here
-  bool open_ = false;     // a run of word characters reaches pos_
-  TokenSpan run_;         // that run's start and ASCII-ness
+  size_t pos_ = 0;     // scanned up to here
+  bool open_ = false;  // a run of word characters reaches pos_
+  TokenSpan run_;      // that run's start and ASCII-ness
   std::deque<TokenSpan> kept_;
 };
 

@@ -23,7 +23,8 @@ constexpr uint64_t kMaxCount = std::numeric_limits<uint64_t>::max();
 // A text with its tokens, which borrow from it and from the stage's output,
 // so all three live together. Not movable: a short string's bytes move.
 struct Tokenized {
-  explicit Tokenized(std::string s) : text(std::move(s)), out(DefaultNlpEngine().process(text, "en")) {}
+  explicit Tokenized(std::string s)
+      : text(std::move(s)), out(DefaultNlpEngine().process(text, "en")) {}
   Tokenized(const Tokenized&) = delete;
   operator const std::vector<Token>&() const { return out.tokens; }  // NOLINT
 
@@ -372,7 +373,9 @@ TEST(ContextTest, TextScanMatchesWholeTokenList) {
       EXPECT_EQ(scanned[i].explanation->context_gain, listed[i].explanation->context_gain);
       hits += listed[i].explanation->context_word ? 1 : 0;
     }
-    if (params.tokens_before > 0) EXPECT_GT(hits, 0u);
+    if (params.tokens_before > 0) {
+      EXPECT_GT(hits, 0u);
+    }
   }
 }
 

@@ -43,7 +43,8 @@ TEST(DetectionTest, OutlivesItsEngine) {
 // gives it its own, and neither its twin nor later calls see the change.
 TEST(DetectionTest, RaisingOneDetectionLeavesItsTwinsAlone) {
   const AnalyzerEngine engine;
-  const std::string text = "Phone: 212-555-0147. Nothing relevant in these several words 212-555-0147";
+  const std::string text =
+      "Phone: 212-555-0147. Nothing relevant in these several words 212-555-0147";
   const std::vector<Detection> found = engine.analyze(text, "en", {});
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].score, 1.0);
