@@ -37,8 +37,9 @@ void for_each_token(std::string_view text, Emit&& emit);
 // The tokens that end at or before each of a rising sequence of positions,
 // read from the text near each position rather than from the whole text:
 // exactly the last `count` of those that for_each_token() would report.
-// Total work over all calls is linear in the text read, the distance from
-// the first position to the last at most twice, whatever the positions.
+// Where positions lie far apart only the text just before each is read;
+// however they lie, no call reads more than twice the bytes since the
+// previous position, so all calls together stay linear in the text.
 class TokensBefore {
  public:
   // `text` must be well-formed UTF-8 and outlive this object.
@@ -52,7 +53,7 @@ class TokensBefore {
  private:
   // A position r at or after pos_ and before `pos` from which a scan finds
   // the same `count` tokens before `pos` as the scan from pos_ would, or
-  // npos when reading back from `pos` reaches pos_ first.
+  // none when reading back from `pos` reaches pos_ first.
   size_t restart_point(size_t pos) const;
   // Scans on from pos_ to `pos`, keeping the last `count` complete tokens.
   void advance_to(size_t pos);
