@@ -214,6 +214,7 @@ int main(int argc, char** argv) {
   {
     const std::string text = mixed_pii(rng, megabytes << 20, 3);
     measure("mixed PII", text, engine);
+    time_context(text, engine);
   }
   {
     const std::string text = mixed_pii(rng, megabytes << 20, 1);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <numeric>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "maradune/analyzer/unicode_case.h"
@@ -34,7 +35,7 @@ struct LoweredContext {
 
 // The state of one context step: the caller's words, looked up by hash so
 // that many of them cost no more per detection than a few, and the lowered
-// context of the detections seen last.
+// context lists met so far.
 class ContextStep {
  public:
   ContextStep(const std::vector<std::string>& request_words, const ContextParams& params)
@@ -45,18 +46,25 @@ class ContextStep {
 
   static bool examines(const Detection& d) { return !d.context.empty() && !(d.score >= 1.0); }
 
-  // Detections of one recognizer share its context words and usually come
-  // in a row, so the last lowered list is kept for reuse.
+  // Detections of one recognizer share its list of context words, so each
+  // list is lowered once, found by its address: the detections hold the
+  // lists for the whole step, so no address is reused meanwhile. Lists
+  // that are not shared (each detection its own) are kept only while they
+  // come in a row, so they cost no memory per detection.
   const LoweredContext& context_of(const Detection& d) {
-    if (!last_.same_as(d.context) && last_.get() != d.context.get()) {
-      last_ = d.context;
-      lowered_.words.clear();
-      lowered_.request_hit.reset();
-      for (const std::string& w : *d.context) {
-        SharedString& word = lowered_.words.emplace_back(unicode_lower(w));
-        if (!lowered_.request_hit && requests_.contains(word.get())) lowered_.request_hit = word;
-      }
+    const std::vector<std::string>* list = &d.context.get();
+    auto known = by_list_.find(list);
+    if (known != by_list_.end()) return known->second;
+    if (last_ != nullptr && *last_ == *list) return lowered_;
+    last_ = list;
+    lowered_.words.clear();
+    lowered_.request_hit.reset();
+    for (const std::string& w : *list) {
+      const bool ascii = std::all_of(w.begin(), w.end(), [](char c) { return (c & 0x80) == 0; });
+      SharedString& word = lowered_.words.emplace_back(lower_token(w, ascii));
+      if (!lowered_.request_hit && requests_.contains(word.get())) lowered_.request_hit = word;
     }
+    if (by_list_.size() < kMaxKnownLists) by_list_.emplace(list, lowered_);
     return lowered_;
   }
 
@@ -80,8 +88,11 @@ class ContextStep {
 
  private:
   const ContextParams& params_;
+  static constexpr size_t kMaxKnownLists = 256;
+
   std::unordered_set<std::string> requests_;
-  Shared<std::vector<std::string>> last_;
+  std::unordered_map<const std::vector<std::string>*, LoweredContext> by_list_;
+  const std::vector<std::string>* last_ = nullptr;
   LoweredContext lowered_;
 };
 
@@ -164,14 +175,26 @@ void enhance_with_context_in_text(std::vector<Detection>& detections, std::strin
     return detections[a].start < detections[b].start;
   });
   TokensBefore scan(text, static_cast<size_t>(params.tokens_before));
+  // Detections close together share most of their windows, so the lowered
+  // forms of the last window's tokens, by start, are kept for the next.
+  std::vector<std::pair<size_t, std::string>> lowered, next;
   for (size_t i : order) {
     Detection& d = detections[i];
     const LoweredContext& words = step.context_of(d);
-    const SharedString* hit = nullptr;
+    next.clear();
     for (const TokenSpan& span : scan.at(d.start)) {
-      const std::string lowered =
-          lower_token(text.substr(span.start, span.end - span.start), span.ascii);
-      if ((hit = words.find(lowered)) != nullptr) break;
+      auto known = std::find_if(lowered.begin(), lowered.end(),
+                                [&](const auto& entry) { return entry.first == span.start; });
+      next.emplace_back(span.start,
+                        known != lowered.end()
+                            ? std::move(known->second)
+                            : lower_token(text.substr(span.start, span.end - span.start),
+                                          span.ascii));
+    }
+    std::swap(lowered, next);
+    const SharedString* hit = nullptr;
+    for (const auto& [start, form] : lowered) {
+      if ((hit = words.find(form)) != nullptr) break;
     }
     step.raise(d, words, hit);
   }

@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <bitset>
 
 #include "maradune/analyzer/unicode_case.h"
 
@@ -11,9 +12,27 @@ namespace {
 
 // Gaps shorter than this are scanned forward; reading back costs about as
 // much as the tokens it finds, so it pays only over longer gaps.
-constexpr size_t kJumpBytes = 256;
+constexpr size_t kJumpBytes = 64;
 
 constexpr size_t kNone = static_cast<size_t>(-1);
+
+bool is_letter_or_number(UChar32 c) {
+  if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;
+  const int8_t category = u_charType(c);
+  return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER ||
+         category == U_OTHER_NUMBER;
+}
+
+// The answers for the Basic Multilingual Plane, looked up on first use:
+// two property queries per character cost more than the rest of a scan.
+const std::bitset<0x10000>& bmp_token_chars() {
+  static const std::bitset<0x10000>* const table = [] {
+    auto* bits = new std::bitset<0x10000>;
+    for (UChar32 c = 0; c < 0x10000; ++c) (*bits)[c] = is_letter_or_number(c);
+    return bits;
+  }();
+  return *table;
+}
 
 }  // namespace
 
@@ -24,10 +43,8 @@ bool is_token_char(UChar32 c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            c == '_';
   }
-  if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;
-  const int8_t category = u_charType(c);
-  return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER ||
-         category == U_OTHER_NUMBER;
+  if (c < 0x10000) return bmp_token_chars()[static_cast<size_t>(c)];
+  return is_letter_or_number(c);
 }
 
 // ASCII case folding is exact for pure-ASCII text and spares the general

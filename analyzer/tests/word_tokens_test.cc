@@ -1,6 +1,7 @@
 #include "word_tokens.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +14,18 @@
 
 namespace maradune::analyzer {
 namespace {
+
+// The character test answers as ICU's properties do, for every code point
+// (its answers for the first plane come from a table).
+TEST(TokenCharTest, AgreesWithIcuEverywhere) {
+  for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+    const int8_t category = u_charType(c);
+    const bool want = c == '_' || u_hasBinaryProperty(c, UCHAR_ALPHABETIC) ||
+                      category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER ||
+                      category == U_OTHER_NUMBER;
+    ASSERT_EQ(is_token_char(c), want) << std::hex << c;
+  }
+}
 
 using Spans = std::vector<std::tuple<size_t, size_t, bool>>;
 
