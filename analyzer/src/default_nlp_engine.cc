@@ -36,6 +36,11 @@ NlpOutput DefaultNlpEngine::process(std::string_view text, std::string_view lang
   // it is complete and can no longer move.
   std::string lowered_forms;
   std::vector<std::pair<size_t, size_t>> pending;  // token index, form length
+  // Counted first: a list grown as it fills would, while it regrows, hold
+  // up to three times the room the tokens need.
+  size_t count = 0;
+  for_each_token(text, [&](const TokenSpan&) { ++count; });
+  out.tokens.reserve(count);
   for_each_token(text, [&](const TokenSpan& span) {
     Token& token = out.tokens.emplace_back();
     token.text = text.substr(span.start, span.end - span.start);
