@@ -62,8 +62,8 @@ bool reads_tokens(const std::vector<std::unique_ptr<Recognizer>>& recognizers,
   if (!options.extra_recognizers.empty()) return true;
   return std::any_of(recognizers.begin(), recognizers.end(), [&](const auto& r) {
     const std::type_info& kind = typeid(*r);
-    return serves(*r, language) && kind != typeid(PatternRecognizer) &&
-           kind != typeid(PhoneRecognizer) && kind != typeid(NerRecognizer);
+    return kind != typeid(PatternRecognizer) && kind != typeid(PhoneRecognizer) &&
+           kind != typeid(NerRecognizer) && serves(*r, language);
   });
 }
 
