@@ -36,13 +36,9 @@ const std::bitset<0x10000>& bmp_token_chars() {
 
 }  // namespace
 
-// Letters and numbers of every script and "_", but not the combining marks
-// and joiners that the pattern classes count.
-bool is_token_char(UChar32 c) {
-  if (c < 0x80) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_';
-  }
+// Letters and numbers of every script, but not the combining marks and
+// joiners that the pattern classes count.
+bool is_non_ascii_token_char(UChar32 c) {
   if (c < 0x10000) return bmp_token_chars()[static_cast<size_t>(c)];
   return is_letter_or_number(c);
 }

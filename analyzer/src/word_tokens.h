@@ -25,7 +25,13 @@ struct TokenSpan {
   bool ascii = true;  // every character is ASCII
 };
 
-bool is_token_char(UChar32 c);
+// Whether `c` (a code point) is a word character; answers for non-ASCII
+// characters come from the out-of-line part.
+bool is_non_ascii_token_char(UChar32 c);
+inline bool is_token_char(UChar32 c) {
+  if (c >= 0x80) return is_non_ascii_token_char(c);
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
 
 // The full Unicode lower case of a token; `ascii` tells that it is ASCII.
 std::string lower_token(std::string_view token, bool ascii);
