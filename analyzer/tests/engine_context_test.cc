@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -60,6 +61,35 @@ TEST(EngineContextTest, TextScanMatchesWholeTextTokensOnMultiScriptTexts) {
     }
   }
   EXPECT_GT(raised, 20u);  // the texts put context words before detections
+}
+
+// One engine serves several threads at once, some of them forcing the
+// whole-text tokens: each thread's switch is its own, and every thread gets
+// the results of a lone call.
+TEST(EngineContextTest, ThreadsShareOneEngine) {
+  const AnalyzerEngine engine;
+  std::vector<std::string> texts;
+  std::vector<Full> expected;
+  for (uint64_t seed = 1; seed <= 8; ++seed) {
+    texts.push_back(testing::multiscript_text(seed * 31, 3000));
+    expected.push_back(full_result(engine.analyze(texts.back(), "en", {})));
+  }
+  std::vector<std::thread> threads;
+  std::vector<int> mismatches(texts.size(), 0);
+  for (size_t t = 0; t < texts.size(); ++t) {
+    threads.emplace_back([&, t] {
+      std::optional<ScopedWholeTextTokens> force;
+      if (t % 2 == 0) force.emplace();
+      for (int round = 0; round < 5; ++round) {
+        const size_t i = (t + static_cast<size_t>(round)) % texts.size();
+        if (full_result(engine.analyze(texts[i], "en", {})) != expected[i]) ++mismatches[t];
+      }
+      EXPECT_EQ(ScopedWholeTextTokens::active(), t % 2 == 0);
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(mismatches, std::vector<int>(texts.size(), 0));
+  EXPECT_FALSE(ScopedWholeTextTokens::active());
 }
 
 // Reports a detection over every token the stage gave it.
