@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <numeric>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -48,9 +47,9 @@ class ContextStep {
 
   // Detections of one recognizer share its list of context words, so each
   // list is lowered once, found by its address: the detections hold the
-  // lists for the whole step, so no address is reused meanwhile. Lists
-  // that are not shared (each detection its own) are kept only while they
-  // come in a row, so they cost no memory per detection.
+  // lists for the whole step, so no address is reused meanwhile. Past
+  // kMaxKnownLists lists (a recognizer that gives each detection a list of
+  // its own) only the last one is kept, so memory stays bounded.
   const LoweredContext& context_of(const Detection& d) {
     const std::vector<std::string>* list = &d.context.get();
     auto known = by_list_.find(list);
