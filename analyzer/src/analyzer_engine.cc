@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <set>
 #include <typeinfo>
 #include <unordered_set>
@@ -12,8 +13,11 @@
 
 #include "context.h"
 #include "interruption.h"
+#include "maradune/analyzer/default_nlp_engine.h"
 #include "maradune/analyzer/internal_fault.h"
+#include "maradune/analyzer/ner_recognizer.h"
 #include "maradune/analyzer/pattern_recognizer.h"
+#include "maradune/analyzer/phone_recognizer.h"
 #include "maradune/analyzer/regex.h"
 #include "maradune/analyzer/unicode_case.h"
 #include "pattern_prefilter.h"
@@ -54,6 +58,19 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// Whether a recognizer that runs might read the stage's tokens: any lent
+// one, and any in the registry other than the built-in kinds, which read at
+// most the stage's entities.
+bool reads_tokens(const std::vector<std::unique_ptr<Recognizer>>& recognizers,
+                  const AnalyzeOptions& options, std::string_view language) {
+  if (!options.extra_recognizers.empty()) return true;
+  return std::any_of(recognizers.begin(), recognizers.end(), [&](const auto& r) {
+    const std::type_info& kind = typeid(*r);
+    return kind != typeid(PatternRecognizer) && kind != typeid(PhoneRecognizer) &&
+           kind != typeid(NerRecognizer) && serves(*r, language);
+  });
+}
+
 std::string_view span_text(std::string_view text, const Detection& d) {
   return text.substr(d.start, d.end - d.start);
 }
@@ -85,16 +102,19 @@ void apply_allow_list(std::string_view text, const AnalyzeOptions& options,
   });
 }
 
-// Greedy overlap removal over detections ranked best first. Kept non-empty
-// spans never overlap, so ordered by start their ends are ordered too, and
-// the kept span with the greatest start below a candidate's end is the only
-// one that can reach into it. An empty kept span overlaps only a span that
-// holds it strictly inside.
-std::vector<Detection> remove_overlaps(std::vector<Detection> ranked) {
+// Greedy overlap removal over detections ranked best first, given as
+// indices into `detections`; returns the indices of the kept ones. Kept
+// non-empty spans never overlap, so ordered by start their ends are
+// ordered too, and the kept span with the greatest start below a
+// candidate's end is the only one that can reach into it. An empty kept
+// span overlaps only a span that holds it strictly inside.
+std::vector<size_t> remove_overlaps(const std::vector<Detection>& detections,
+                                    const std::vector<size_t>& ranked) {
   std::map<uint64_t, uint64_t> spans;  // start -> end of kept non-empty spans
   std::set<uint64_t> points;           // offsets of kept empty spans
-  std::vector<Detection> kept;
-  for (Detection& d : ranked) {
+  std::vector<size_t> kept;
+  for (size_t i : ranked) {
+    const Detection& d = detections[i];
     auto next = spans.lower_bound(d.end);
     if (next != spans.begin() && std::prev(next)->second > d.start) continue;
     auto point = points.upper_bound(d.start);
@@ -104,7 +124,7 @@ std::vector<Detection> remove_overlaps(std::vector<Detection> ranked) {
     } else {
       spans.emplace(d.start, d.end);
     }
-    kept.push_back(std::move(d));
+    kept.push_back(i);
   }
   return kept;
 }
@@ -247,14 +267,27 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
     }
   }
 
-  // 3. The language-processing stage, run once.
+  // 3. The language-processing stage, run once. Its tokens serve only the
+  // context step when no recognizer can read them; for the built-in stage
+  // that step then reads just the text before each detection.
   auto stage = nlp_engines.find(language);
   if (stage == nlp_engines.end()) stage = nlp_engines.find(std::string_view("*"));
   if (stage == nlp_engines.end()) throw InternalFault("a default NLP engine is always present");
   if (!valid_utf8(text)) return {};
   // Recognizers and stages poll between (and inside) their loops.
   const InterruptionScope interruption(options.interrupt_requested);
-  const NlpOutput nlp = stage->second->process(text, language);
+  const ContextParams params{context_boost, context_min_score, context_tokens_before,
+                             context_tokens_after};
+  const bool scan_for_context = typeid(*stage->second) == typeid(DefaultNlpEngine) &&
+                                context_fits_text_scan(params) &&
+                                !ScopedWholeTextTokens::active() &&
+                                !reads_tokens(recognizers, options, language);
+  NlpOutput nlp;
+  if (scan_for_context) {
+    nlp.language = std::string(language);  // the built-in stage reports nothing else
+  } else {
+    nlp = stage->second->process(text, language);
+  }
 
   // 4-5. Run the registry, then the lent recognizers, on the types each
   // of them supports among those requested.
@@ -327,9 +360,11 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
 
   // 6. Context words.
   interruption_point();
-  ContextParams params{context_boost, context_min_score, context_tokens_before,
-                       context_tokens_after};
-  enhance_with_context(detections, nlp.tokens, options.context, params);
+  if (scan_for_context) {
+    enhance_with_context_in_text(detections, text, options.context, params);
+  } else {
+    enhance_with_context(detections, nlp.tokens, options.context, params);
+  }
 
   interruption_point();
 
@@ -340,20 +375,32 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
   // 8. Allow list.
   apply_allow_list(text, options, detections);
 
+  // 9-11 run on indices: sorting the detections themselves would need a
+  // second copy of them at once.
+  std::vector<size_t> order(detections.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+
   // 9-10. Best first, then greedy overlap removal.
-  stable_sort_by(detections, [](const Detection& a, const Detection& b) {
+  stable_sort_by(order, [&](size_t i, size_t j) {
+    const Detection& a = detections[i];
+    const Detection& b = detections[j];
     if (higher_score(a.score, b.score)) return true;
     if (higher_score(b.score, a.score)) return false;
     if (a.end - a.start != b.end - b.start) return a.end - a.start > b.end - b.start;
     return a.start < b.start;
   });
-  std::vector<Detection> kept = remove_overlaps(std::move(detections));
+  order = remove_overlaps(detections, order);
 
   // 11. Position order.
-  stable_sort_by(kept, [](const Detection& a, const Detection& b) {
+  stable_sort_by(order, [&](size_t i, size_t j) {
+    const Detection& a = detections[i];
+    const Detection& b = detections[j];
     if (a.start != b.start) return a.start < b.start;
     return a.end > b.end;
   });
+  std::vector<Detection> kept;
+  kept.reserve(order.size());
+  for (size_t i : order) kept.push_back(std::move(detections[i]));
   return kept;
 }
 

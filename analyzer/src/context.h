@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "maradune/analyzer/detection.h"
@@ -26,10 +27,40 @@ struct ContextParams {
 // alone. A raised score is max(min_score, min(score + boost, 1.0)), 1.0 when
 // the sum is not a number; an explanation, when present, records the new
 // score, the gain and the word. Never adds or removes a detection. `tokens`
-// must be in text order and not overlap.
+// must be in text order and not overlap. Time is linear in the detections,
+// the request words and their lengths, plus a binary search per detection.
 void enhance_with_context(std::vector<Detection>& detections, const std::vector<Token>& tokens,
                           const std::vector<std::string>& request_words,
                           const ContextParams& params);
+
+// Whether enhance_with_context_in_text() serves `params`: no tokens after a
+// detection, and a window small enough to keep at hand.
+bool context_fits_text_scan(const ContextParams& params);
+
+// The same as enhance_with_context() with the tokens of DefaultNlpEngine
+// over `text`, but reads only the text before each detection instead of
+// tokenizing all of it. `text` must be well-formed UTF-8, every detection a
+// span of it, and `params` must satisfy context_fits_text_scan().
+void enhance_with_context_in_text(std::vector<Detection>& detections, std::string_view text,
+                                  const std::vector<std::string>& request_words,
+                                  const ContextParams& params);
+
+// While one lives on a thread, analyses on that thread take the whole-text
+// tokens of their stage even where reading before each detection would do,
+// so tests can compare both ways. Nests; other threads are unaffected.
+class ScopedWholeTextTokens {
+ public:
+  ScopedWholeTextTokens();
+  ~ScopedWholeTextTokens();
+  ScopedWholeTextTokens(const ScopedWholeTextTokens&) = delete;
+  ScopedWholeTextTokens& operator=(const ScopedWholeTextTokens&) = delete;
+
+  // Whether one lives on the calling thread.
+  static bool active();
+
+ private:
+  bool previous_;
+};
 
 }  // namespace maradune::analyzer
 

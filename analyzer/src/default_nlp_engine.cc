@@ -1,14 +1,12 @@
 #include "maradune/analyzer/default_nlp_engine.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <cstddef>
-#include <cstdint>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "maradune/analyzer/unicode_case.h"
+#include "word_tokens.h"
 
 namespace maradune::analyzer {
 namespace {
@@ -18,30 +16,6 @@ constexpr std::string_view kStopWords[] = {
     "in", "is", "it", "its", "of", "on", "that", "the", "to", "was", "were", "will",
     "with", "my", "your", "his", "her", "our", "their", "this", "these", "those",
 };
-
-// A character of a token: letters and numbers of every script and "_",
-// but not the combining marks and joiners that the pattern classes count.
-bool is_token_char(UChar32 c) {
-  if (c < 0x80) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_';
-  }
-  if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;
-  const int8_t category = u_charType(c);
-  return category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER ||
-         category == U_OTHER_NUMBER;
-}
-
-// ASCII case folding is exact for pure-ASCII text and spares the general
-// mapper's setup for the common token.
-std::string lower_token(std::string_view text, bool ascii) {
-  if (!ascii) return unicode_lower(text);
-  std::string out(text);
-  for (char& ch : out) {
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -56,45 +30,40 @@ DefaultNlpEngine::DefaultNlpEngine() : stop_words_(default_stop_words()) {}
 
 NlpOutput DefaultNlpEngine::process(std::string_view text, std::string_view language) const {
   NlpOutput out;
-  // English prose averages a token per six bytes or so; reserving that
-  // spares most of the regrowth of a long list.
-  out.tokens.reserve(text.size() / 6 + 1);
   out.language = std::string(language);
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  const size_t size = text.size();
-
-  auto emit = [&](size_t start, size_t end, bool ascii) {
-    Token token;
-    token.text = std::string(text.substr(start, end - start));
-    token.lowercase = lower_token(token.text, ascii);
-    token.is_stop_word = stop_words_.contains(token.lowercase);
-    token.start = start;
-    token.end = end;
-    out.tokens.push_back(std::move(token));
-  };
-
-  bool in_token = false;
-  bool ascii = true;
-  size_t token_start = 0;
-  size_t i = 0;
-  while (i < size) {
-    const size_t at = i;
-    UChar32 c;
-    // Advances past one code point, or past the maximal ill-formed subpart
-    // (c < 0), never beyond `size`.
-    U8_NEXT(bytes, i, size, c);
-    const bool word = c >= 0 && is_token_char(c);
-    if (word && !in_token) {
-      in_token = true;
-      ascii = true;
-      token_start = at;
-    } else if (!word && in_token) {
-      in_token = false;
-      emit(token_start, at, ascii);
+  // Lower-cased forms that differ from their token and from every stop
+  // word go into one buffer, in token order; the tokens point into it once
+  // it is complete and can no longer move.
+  std::string lowered_forms;
+  std::vector<std::pair<size_t, size_t>> pending;  // token index, form length
+  // Counted first: a list grown as it fills would, while it regrows, hold
+  // up to three times the room the tokens need.
+  size_t count = 0;
+  for_each_token(text, [&](const TokenSpan&) { ++count; });
+  out.tokens.reserve(count);
+  for_each_token(text, [&](const TokenSpan& span) {
+    Token& token = out.tokens.emplace_back();
+    token.text = text.substr(span.start, span.end - span.start);
+    token.start = span.start;
+    token.end = span.end;
+    const std::string lowered = lower_token(token.text, span.ascii);
+    auto stop = stop_words_.find(lowered);
+    token.is_stop_word = stop != stop_words_.end();
+    if (token.is_stop_word) {
+      token.lowercase = *stop;  // static storage
+    } else if (lowered == token.text) {
+      token.lowercase = token.text;
+    } else {
+      lowered_forms += lowered;
+      pending.emplace_back(out.tokens.size() - 1, lowered.size());
     }
-    if (word && c >= 0x80) ascii = false;
+  });
+  out.token_texts = std::move(lowered_forms);
+  size_t offset = 0;
+  for (const auto& [index, length] : pending) {
+    out.tokens[index].lowercase = std::string_view(out.token_texts.data() + offset, length);
+    offset += length;
   }
-  if (in_token) emit(token_start, size, ascii);
   return out;
 }
 

@@ -39,15 +39,18 @@ bool is_span_of(std::string_view text, uint64_t start, uint64_t end) {
 
 }  // namespace
 
-NerRecognizer::NerRecognizer() : name_("NerRecognizer"), language_("en") {
+NerRecognizer::NerRecognizer()
+    : name_("NerRecognizer"),
+      language_("en"),
+      metadata_(std::map<std::string, std::string>{{"recognizer_name", name_}}) {
   label_map_.reserve(std::size(kLabelMap));
-  for (const LabelMapping& m : kLabelMap) label_map_.emplace(m.label, m.entity_type);
+  for (const LabelMapping& m : kLabelMap) label_map_.emplace(m.label, std::string(m.entity_type));
 }
 
 std::vector<std::string> NerRecognizer::supported_entities() const {
   std::vector<std::string> types;
   types.reserve(label_map_.size());
-  for (const auto& [label, type] : label_map_) types.push_back(type);
+  for (const auto& [label, type] : label_map_) types.push_back(*type);
   std::sort(types.begin(), types.end());
   types.erase(std::unique(types.begin(), types.end()), types.end());
   return types;
@@ -61,12 +64,12 @@ std::vector<Detection> NerRecognizer::analyze(std::string_view text,
   for (const NlpEntity& entity : nlp->entities) {
     auto mapped = label_map_.find(entity.label);
     if (mapped == label_map_.end()) continue;
-    const std::string& type = mapped->second;
-    if (std::find(entities.begin(), entities.end(), type) == entities.end()) continue;
+    const SharedString& type = mapped->second;
+    if (std::find(entities.begin(), entities.end(), *type) == entities.end()) continue;
     if (!is_span_of(text, entity.start, entity.end)) continue;
     Detection d;
     d.entity_type = type;
-    d.metadata.emplace("recognizer_name", name_);
+    d.metadata = metadata_;
     d.start = entity.start;
     d.end = entity.end;
     d.score = entity.score;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "interruption.h"
 #include "selected_patterns.h"
 #include "stable_sort.h"
 
@@ -23,6 +24,11 @@ std::string word_list_pattern(const std::vector<std::string>& words) {
     }
   }
   return "(?i)\\b(?:" + joined + ")\\b";
+}
+
+// A pattern's score capped at 1.0; not a number counts as 1.0.
+double capped_score(const Pattern& pattern) {
+  return std::isnan(pattern.score()) ? 1.0 : std::min(pattern.score(), 1.0);
 }
 
 bool contains(const std::vector<std::string>& names, const std::string& name) {
@@ -55,10 +61,25 @@ PatternRecognizer::PatternRecognizer(std::string name, std::string entity_type,
     : name_(std::move(name)),
       entity_type_(std::move(entity_type)),
       language_("en"),
-      patterns_(std::move(patterns)) {}
+      patterns_(std::move(patterns)) {
+  const SharedString shared_name = name_;
+  for (const Pattern& pattern : patterns_) {
+    MatchExplanation e;
+    e.recognizer_name = shared_name;
+    e.pattern_name = pattern.name();
+    e.pattern_text = pattern.regex().pattern();
+    e.raw_score = pattern.score();
+    e.score = 1.0;
+    e.validation = CheckOutcome::kValid;
+    MatchExplanation undetermined = e;
+    undetermined.score = capped_score(pattern);
+    undetermined.validation = CheckOutcome::kUndetermined;
+    explanations_.push_back({std::move(e), std::move(undetermined)});
+  }
+}
 
 PatternRecognizer&& PatternRecognizer::with_context(const std::vector<std::string_view>& words) && {
-  context_.assign(words.begin(), words.end());
+  context_ = std::vector<std::string>(words.begin(), words.end());
   return std::move(*this);
 }
 
@@ -74,8 +95,8 @@ std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_
   // A detection of r's type over `m`, without explanation.
   auto detection = [&](const Regex::Match& m, double score) {
     Detection d;
-    d.entity_type = r.entity_type();
-    d.context = r.context();
+    d.entity_type = r.entity_type_;
+    d.context = r.context_;
     d.start = m.start;
     d.end = m.end;
     d.score = score;
@@ -85,11 +106,12 @@ std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_
   std::vector<Detection> found;
   const std::vector<Pattern>& patterns = r.patterns();
   const std::optional<Validator> validator = r.validator();
-  for (size_t i = 0; i < patterns.size(); ++i) {
-    if (i < 64 && (selected >> i & 1) == 0) continue;
-    const Pattern& pattern = patterns[i];
-    const double capped = std::isnan(pattern.score()) ? 1.0 : std::min(pattern.score(), 1.0);
+  for (size_t p = 0; p < patterns.size(); ++p) {
+    if (p < 64 && (selected >> p & 1) == 0) continue;
+    const Pattern& pattern = patterns[p];
+    const double capped = capped_score(pattern);
     for (const Regex::Match& m : pattern.regex().find_all(text)) {
+      interruption_point();
       double score = capped;
       CheckOutcome outcome = CheckOutcome::kUndetermined;
       if (validator) {
@@ -98,14 +120,8 @@ std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_
         if (outcome == CheckOutcome::kValid) score = 1.0;
       }
       Detection& d = found.emplace_back(detection(m, score));
-      MatchExplanation& e = d.explanation.emplace();
-      // The recognizer's own name, whatever a subclass reports.
-      e.recognizer_name = r.PatternRecognizer::name();
-      e.pattern_name = pattern.name();
-      e.pattern_text = pattern.regex().pattern();
-      e.raw_score = pattern.score();
-      e.score = score;
-      e.validation = outcome;
+      d.explanation = outcome == CheckOutcome::kValid ? r.explanations_[p].valid
+                                                      : r.explanations_[p].undetermined;
     }
   }
 

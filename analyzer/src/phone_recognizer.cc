@@ -19,6 +19,46 @@ constexpr std::array<std::string_view, 7> kContextWords = {
 };
 
 constexpr double kScore = 0.75;
+constexpr std::string_view kName = "PhoneRecognizer";
+constexpr std::string_view kEntityType = "PHONE_NUMBER";
+
+// What phone detections share instead of copying: built once per process
+// from the constants above and never destroyed, so detections may outlive
+// every recognizer.
+struct PhoneLabels {
+  SharedString entity_type = std::string(kEntityType);
+  SharedString name = std::string(kName);
+  Shared<std::vector<std::string>> context =
+      std::vector<std::string>(kContextWords.begin(), kContextWords.end());
+  std::array<Shared<MatchExplanation>, kPhoneRegions.size()> explanations;  // in region order
+
+  MatchExplanation explanation(std::string_view region) const {
+    MatchExplanation e;
+    e.recognizer_name = name;
+    e.note = "validated as a " + std::string(region) + " phone number";
+    e.raw_score = kScore;
+    e.score = kScore;
+    e.validation = CheckOutcome::kValid;
+    return e;
+  }
+
+  PhoneLabels() {
+    for (size_t i = 0; i < kPhoneRegions.size(); ++i) {
+      explanations[i] = explanation(kPhoneRegions[i]);
+    }
+  }
+
+  Shared<MatchExplanation> for_region(std::string_view region) const {
+    const auto* it = std::find(kPhoneRegions.begin(), kPhoneRegions.end(), region);
+    if (it == kPhoneRegions.end()) return explanation(region);
+    return explanations[static_cast<size_t>(it - kPhoneRegions.begin())];
+  }
+};
+
+const PhoneLabels& phone_labels() {
+  static const PhoneLabels* const labels = new PhoneLabels;
+  return *labels;
+}
 
 }  // namespace
 
@@ -40,8 +80,8 @@ std::vector<std::size_t> digit_groups(std::string_view text) {
 }
 
 PhoneRecognizer::PhoneRecognizer(PhoneTrial trial)
-    : name_("PhoneRecognizer"),
-      entity_type_("PHONE_NUMBER"),
+    : name_(kName),
+      entity_type_(kEntityType),
       language_("en"),
       context_(kContextWords.begin(), kContextWords.end()),
       score_(kScore),
@@ -65,17 +105,11 @@ std::vector<Detection> PhoneRecognizer::analyze(std::string_view text,
     const std::optional<std::string_view> region = entry->second;
     if (!region) continue;
 
-    MatchExplanation explanation;
-    explanation.recognizer_name = name_;
-    explanation.note = "validated as a " + std::string(*region) + " phone number";
-    explanation.raw_score = score_;
-    explanation.score = score_;
-    explanation.validation = CheckOutcome::kValid;
-
+    const PhoneLabels& labels = phone_labels();
     Detection detection;
-    detection.entity_type = entity_type_;
-    detection.context = context_;
-    detection.explanation = std::move(explanation);
+    detection.entity_type = labels.entity_type;
+    detection.context = labels.context;
+    detection.explanation = labels.for_region(*region);
     detection.start = match.start;
     detection.end = match.end;
     detection.score = score_;

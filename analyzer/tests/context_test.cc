@@ -5,21 +5,34 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
+#include <chrono>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "maradune/analyzer/default_nlp_engine.h"
+#include "multiscript_text.h"
 
 namespace maradune::analyzer {
 namespace {
 
 constexpr uint64_t kMaxCount = std::numeric_limits<uint64_t>::max();
 
-std::vector<Token> tokenize(const std::string& text) {
-  return DefaultNlpEngine().process(text, "en").tokens;
-}
+// A text with its tokens, which borrow from it and from the stage's output,
+// so all three live together. Not movable: a short string's bytes move.
+struct Tokenized {
+  explicit Tokenized(std::string s)
+      : text(std::move(s)), out(DefaultNlpEngine().process(text, "en")) {}
+  Tokenized(const Tokenized&) = delete;
+  operator const std::vector<Token>&() const { return out.tokens; }  // NOLINT
+
+  const std::string text;
+  const NlpOutput out;
+};
+
+Tokenized tokenize(std::string text) { return Tokenized(std::move(text)); }
 
 Detection detection_at(uint64_t start, uint64_t end, std::vector<std::string> context,
                        double score) {
@@ -164,7 +177,7 @@ TEST(ContextTest, TokensInsideEarlierDetectionCount) {
 
 // An empty span overlaps only a token that holds it strictly inside.
 TEST(ContextTest, EmptySpanDetection) {
-  const std::vector<Token> tokens = tokenize("phone abc");
+  const Tokenized tokens = tokenize("phone abc");
   std::vector<Detection> detections = {detection_at(6, 6, {"abc", "phone"}, 0.5),
                                        detection_at(7, 7, {"abc"}, 0.5),
                                        detection_at(7, 7, {"phone"}, 0.5)};
@@ -256,7 +269,7 @@ TEST(ContextTest, NoContextWordsNeverRaised) {
 TEST(ContextTest, WithoutExplanationOnlyScoreChanges) {
   std::vector<Detection> detections = {detection_at(6, 9, {"phone"}, 0.5)};
   detections[0].explanation.reset();
-  detections[0].metadata["k"] = "v";
+  detections[0].metadata = std::map<std::string, std::string>{{"k", "v"}};
   enhance_with_context(detections, tokenize("phone 555"), {}, {});
   EXPECT_EQ(detections[0].score, 0.85);
   EXPECT_FALSE(detections[0].explanation.has_value());
@@ -308,7 +321,8 @@ TEST(ContextTest, MatchesLinearReferenceOnRandomText) {
       text += vocab[rng() % vocab.size()];
       text += (rng() % 3 == 0) ? ", " : " ";
     }
-    const std::vector<Token> tokens = tokenize(text);
+    const Tokenized tokenized = tokenize(text);
+    const std::vector<Token>& tokens = tokenized;
     const ContextParams params{0.35, 0.4, rng() % 7, rng() % 3};
     std::vector<Detection> detections;
     for (int i = 0; i < 200; ++i) {
@@ -326,6 +340,84 @@ TEST(ContextTest, MatchesLinearReferenceOnRandomText) {
       EXPECT_EQ(detections[i].explanation->context_word, expected[i]);
       EXPECT_EQ(detections[i].score, expected[i] ? 0.85 : 0.5);
     }
+  }
+}
+
+// Reading the tokens before each detection from the text gives what the
+// whole token list gives: the same hits, words and scores, on texts of many
+// scripts with detections anywhere (inside runs without spaces, at the
+// text's ends, empty, overlapping each other) and context words taken from
+// the text itself, so that many of them hit.
+TEST(ContextTest, TextScanMatchesWholeTokenList) {
+  for (uint64_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    const Tokenized tokenized = tokenize(testing::multiscript_text(seed, 300 + seed * 211));
+    const std::string& text = tokenized.text;
+    const std::vector<Token>& tokens = tokenized;
+    const std::vector<size_t> boundaries = testing::char_boundaries(text);
+    std::mt19937_64 rng(seed);
+    // Context lists of words from the text, as written (so upper case
+    // must be lowered) and with a word that is never a token.
+    std::vector<std::vector<std::string>> contexts;
+    for (int i = 0; i < 6; ++i) {
+      std::vector<std::string> words = {"phone number"};
+      for (int k = 0; k < 3; ++k) words.emplace_back(tokens[rng() % tokens.size()].text);
+      contexts.push_back(words);
+    }
+    const ContextParams params{0.35, 0.4, rng() % 8, 0};
+    std::vector<Detection> scanned;
+    for (int i = 0; i < 150; ++i) {
+      size_t a = boundaries[rng() % boundaries.size()], b = boundaries[rng() % boundaries.size()];
+      if (a > b) std::swap(a, b);
+      scanned.push_back(detection_at(a, b, contexts[rng() % contexts.size()], 0.5));
+      // Contexts shared the way recognizers share them, and not.
+      if (i % 3 == 0) scanned.back().context = scanned[rng() % scanned.size()].context;
+    }
+    std::vector<Detection> listed = scanned;
+    const std::vector<std::string> request = {"ΣΑΣ", "nowhere"};
+    enhance_with_context(listed, tokens, request, params);
+    ASSERT_TRUE(context_fits_text_scan(params));
+    enhance_with_context_in_text(scanned, text, request, params);
+    size_t hits = 0;
+    for (size_t i = 0; i < listed.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(scanned[i].score, listed[i].score);
+      EXPECT_EQ(scanned[i].explanation->context_word, listed[i].explanation->context_word);
+      EXPECT_EQ(scanned[i].explanation->context_gain, listed[i].explanation->context_gain);
+      hits += listed[i].explanation->context_word ? 1 : 0;
+    }
+    if (params.tokens_before > 0) {
+      EXPECT_GT(hits, 0u);
+    }
+  }
+}
+
+// The caller's words are looked up, not scanned: tens of thousands of
+// detections against tens of thousands of words, which a scan per
+// detection takes minutes over, take well under a second each way.
+TEST(ContextTest, ManyRequestWordsAndDetectionsStayLinear) {
+  std::vector<std::string> request;
+  for (int i = 0; i < 80000; ++i) request.push_back("Word" + std::to_string(i));
+  std::string text;
+  std::vector<Detection> detections;
+  for (int i = 0; i < 40000; ++i) {
+    const size_t at = text.size();
+    text += "10.0." + std::to_string(i % 250) + "." + std::to_string(i % 199) + " ";
+    detections.push_back(detection_at(at, text.size() - 1, {"ip", "ipv4", "word79999"}, 0.5));
+  }
+  Shared<std::vector<std::string>> shared_context = std::vector<std::string>{"ip", "ipv4"};
+  for (size_t i = 0; i < detections.size(); i += 2) detections[i].context = shared_context;
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<Detection> listed = detections;
+  enhance_with_context_in_text(detections, text, request, {});
+  enhance_with_context(listed, tokenize(text), request, {});
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(elapsed, std::chrono::seconds(10));
+  for (size_t i = 0; i < detections.size(); ++i) {
+    const std::optional<SharedString> want =
+        i % 2 == 0 ? std::nullopt : std::optional<SharedString>("word79999");
+    ASSERT_EQ(detections[i].explanation->context_word, want) << i;
+    ASSERT_EQ(listed[i].explanation->context_word, want) << i;
   }
 }
 

@@ -98,7 +98,7 @@ TEST(DefaultNlpEngineTest, IllFormedBytesSeparateTokens) {
   std::vector<std::string> texts;
   std::vector<std::pair<uint64_t, uint64_t>> spans;
   for (const Token& t : out.tokens) {
-    texts.push_back(t.text);
+    texts.emplace_back(t.text);
     spans.emplace_back(t.start, t.end);
   }
   EXPECT_EQ(texts, (std::vector<std::string>{"ab", "cd", "ef", "g", "h"}));

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "context.h"
 #include "engine_shortcuts.h"
 #include "maradune/analyzer/analyzer_engine.h"
 #include "maradune/analyzer/pattern_recognizer.h"
@@ -32,6 +33,14 @@ std::unique_ptr<AnalyzerEngine> reference_engine() {
     }
   }
   return engine;
+}
+
+// What the plain path finds: the reference engine, with the whole-text
+// token list of its stage serving the context step.
+std::vector<Detection> plain_analyze(const AnalyzerEngine& plain, const std::string& text,
+                                     const char* language, const AnalyzeOptions& options) {
+  const ScopedWholeTextTokens whole_text;
+  return plain.analyze(text, language, options);
 }
 
 using Row = std::tuple<std::string, uint64_t, uint64_t, uint64_t>;
@@ -99,7 +108,7 @@ TEST(EngineDifferentialTest, ShortcutsChangeNoResult) {
     const auto& mix = kMixes[i % std::size(kMixes)];
     const std::string text = generator.paragraph(i % 40 == 0 ? 20000 : 60 + (i * 37) % 900, mix);
     for (const Call& call : cases) {
-      std::vector<Row> want = rows(plain->analyze(text, call.language, call.options));
+      std::vector<Row> want = rows(plain_analyze(*plain, text, call.language, call.options));
       ASSERT_EQ(rows(fast.analyze(text, call.language, call.options)), want)
           << call.name << " on «" << text << "»";
       detections += want.size();
@@ -122,7 +131,7 @@ TEST(EngineDifferentialTest, ThreadsShareOneEngine) {
   std::vector<std::vector<Row>> want;
   for (int i = 0; i < 48; ++i) {
     texts.push_back(generator.paragraph(300, {}));
-    want.push_back(rows(plain->analyze(texts.back(), "en", options)));
+    want.push_back(rows(plain_analyze(*plain, texts.back(), "en", options)));
   }
   std::atomic<int> mismatches{0};
   std::vector<std::thread> threads;

@@ -15,7 +15,8 @@ std::unordered_set<std::string_view> default_stop_words();
 // The built-in stage: splits a text into word tokens (runs of "_",
 // Alphabetic, Nd, Nl and No characters) with their lower-cased forms and
 // stop-word flags. Ill-formed UTF-8 bytes separate tokens and belong to
-// none. Reports no entities.
+// none. Reports no entities. The tokens borrow from the text and from the
+// output (see Token), so both must outlive them.
 class DefaultNlpEngine : public NlpEngine {
  public:
   DefaultNlpEngine();

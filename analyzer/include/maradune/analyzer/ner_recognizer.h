@@ -1,6 +1,7 @@
 #ifndef MARADUNE_ANALYZER_NER_RECOGNIZER_H_
 #define MARADUNE_ANALYZER_NER_RECOGNIZER_H_
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,7 +32,9 @@ class NerRecognizer : public Recognizer {
  private:
   std::string name_;
   std::string language_;
-  std::unordered_map<std::string, std::string> label_map_;
+  // Entity types and metadata are shared by the detections made from them.
+  std::unordered_map<std::string, SharedString> label_map_;
+  Shared<std::map<std::string, std::string>> metadata_;
 };
 
 }  // namespace maradune::analyzer

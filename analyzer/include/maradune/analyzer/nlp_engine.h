@@ -6,13 +6,19 @@
 #include <string_view>
 #include <vector>
 
+#include "maradune/analyzer/shared.h"
+
 namespace maradune::analyzer {
 
 // One token of the analysed text. Offsets are byte offsets, half-open.
+// The texts are borrowed, not copied: `text` from the analysed text,
+// `lowercase` and `annotation` from that text, static data or the output
+// that holds the token. They stay valid while the analysed text and that
+// output (or a copy of it) do.
 struct Token {
-  std::string text;       // the exact slice of the input
-  std::string lowercase;  // full Unicode lower case of `text`
-  std::string annotation;
+  std::string_view text;       // the exact slice of the input
+  std::string_view lowercase;  // full Unicode lower case of `text`
+  std::string_view annotation;
   std::uint64_t start = 0;
   std::uint64_t end = 0;
   bool is_stop_word = false;
@@ -32,6 +38,9 @@ struct NlpOutput {
   std::vector<Token> tokens;
   std::vector<NlpEntity> entities;
   std::string language;
+  // Storage for token texts that are not slices of the analysed text (such
+  // as lower-cased forms that differ from it); copies of the output share it.
+  SharedString token_texts;
 };
 
 // The language-processing stage: run once per analysis, before any

@@ -1,6 +1,7 @@
 #ifndef MARADUNE_ANALYZER_PATTERN_RECOGNIZER_H_
 #define MARADUNE_ANALYZER_PATTERN_RECOGNIZER_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,27 +30,39 @@ class PatternRecognizer : public Recognizer {
   void set_word_list(std::vector<std::string> words) { word_list_ = std::move(words); }
   void set_word_list_score(double score) { word_list_score_ = score; }
 
-  const std::string& entity_type() const { return entity_type_; }
+  const std::string& entity_type() const { return *entity_type_; }
   const std::vector<Pattern>& patterns() const { return patterns_; }
-  const std::vector<std::string>& context() const { return context_; }
+  const std::vector<std::string>& context() const { return *context_; }
   const std::vector<std::string>& word_list() const { return word_list_; }
   std::optional<Validator> validator() const { return validator_; }
   double word_list_score() const { return word_list_score_; }
 
   // Recognizer:
   const std::string& name() const override { return name_; }
-  std::vector<std::string> supported_entities() const override { return {entity_type_}; }
+  std::vector<std::string> supported_entities() const override { return {*entity_type_}; }
   const std::string& language() const override { return language_; }
   bool applies_to_all_languages() const override { return true; }
   std::vector<Detection> analyze(std::string_view text, const std::vector<std::string>& entities,
                                  const NlpOutput* nlp) const override;
 
  private:
+  // The search behind analyze(), which the engine also runs on a subset
+  // of the patterns.
+  friend std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_view text,
+                                                 std::uint64_t selected);
+
   std::string name_;
-  std::string entity_type_;
+  SharedString entity_type_;
   std::string language_;
   std::vector<Pattern> patterns_;
-  std::vector<std::string> context_;
+  // What detections of each pattern say of their making, in pattern order:
+  // one explanation for a match the check function confirmed, one for any
+  // other; detections share them.
+  struct PatternExplanations {
+    Shared<MatchExplanation> valid, undetermined;
+  };
+  std::vector<PatternExplanations> explanations_;
+  Shared<std::vector<std::string>> context_;
   std::vector<std::string> word_list_;
   std::optional<Validator> validator_;
   double word_list_score_ = 1.0;
