@@ -152,15 +152,23 @@ double peak_per_byte(const AnalyzerEngine& engine, const std::string& text) {
 // than the first beyond warm-up, or something learned from the text was
 // kept. Returns second / first time.
 double repeat_ratio(const AnalyzerEngine& engine, Corpus& corpus) {
-  std::vector<std::string> documents;
-  for (int i = 0; i < 200; ++i) documents.push_back(corpus.mixed_paragraph(2000));
-  double passes[2] = {0, 0};
-  for (double& pass : passes) {
+  auto pass = [&](const std::vector<std::string>& documents) {
     const Clock::time_point start = Clock::now();
     for (const std::string& d : documents) engine.analyze(d, "en", AnalyzeOptions());
-    pass = seconds_since(start);
-  }
-  return passes[1] / passes[0];
+    return seconds_since(start);
+  };
+  auto fresh = [&] {
+    std::vector<std::string> documents;
+    for (int i = 0; i < 200; ++i) documents.push_back(corpus.mixed_paragraph(2000));
+    return documents;
+  };
+  // A first pass over other documents builds what the process builds once
+  // (automata states, the phone library's patterns), so the two timed
+  // passes differ only by what a call might have kept of its text.
+  pass(fresh());
+  const std::vector<std::string> documents = fresh();
+  const double first = pass(documents);
+  return pass(documents) / first;
 }
 
 // Anonymizer alone: the spans of fresh mixed documents replaced.
