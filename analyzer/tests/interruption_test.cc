@@ -135,6 +135,8 @@ TEST(Interruption, StopUnwindsAndLeavesTheEngineUsable) {
   options.extra_recognizers = {&slow};
   int asked = 0;
   options.interrupt_requested = [&asked] { return ++asked == 3; };
+  // What the process builds once, on the first call, is not the stop's time.
+  engine.analyze(text, "en", AnalyzeOptions());
   const Clock::time_point start = Clock::now();
   EXPECT_THROW(engine.analyze(text, "en", options), AnalysisInterrupted);
   EXPECT_EQ(asked, 3);
