@@ -1,9 +1,11 @@
 # Entry points. Every target installs missing Debian packages first.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test demo bench test-sanitize clean
+.PHONY: deps configure build test demo bench test-sanitize fuzz-build fuzz-smoke fuzz clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -30,5 +32,19 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
+# The libFuzzer targets, built with clang, AddressSanitizer and UBSan.
+fuzz-build: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DMARADUNE_FUZZ=ON \
+	  -DMARADUNE_PYTHON=OFF -DMARADUNE_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) --target fuzz_targets -j $(JOBS)
+
+# Every target for 45 seconds, in parallel: the CI run.
+fuzz-smoke: fuzz-build
+	fuzz/run.sh $(FUZZ_BUILD) 45
+
+# A longer campaign: make fuzz FUZZ_SECONDS=1800
+fuzz: fuzz-build
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
