@@ -15,23 +15,38 @@
 
 namespace {
 
-std::atomic<long> allocations_until_failure{-1};  // -1: never fail
+// The allocation that fails: the next one when 0. Only that one fails, as
+// when a single large request cannot be met; -1 never fails.
+std::atomic<long> allocations_until_failure{-1};
 std::atomic<std::size_t> bytes_allocated{0};
+
+// Counts and, when armed, fails. Every plain allocation form below comes
+// here, so that each pointer is released by the matching replacement.
+void* counted_allocation(std::size_t size) {
+  bytes_allocated.fetch_add(size, std::memory_order_relaxed);
+  const long left = allocations_until_failure.load(std::memory_order_relaxed);
+  if (left >= 0) {
+    allocations_until_failure.store(left - 1, std::memory_order_relaxed);
+    if (left == 0) return nullptr;
+  }
+  return std::malloc(size == 0 ? 1 : size);
+}
 
 }  // namespace
 
 void* operator new(std::size_t size) {
-  bytes_allocated.fetch_add(size, std::memory_order_relaxed);
-  long left = allocations_until_failure.load(std::memory_order_relaxed);
-  if (left >= 0) {
-    if (left == 0) throw std::bad_alloc();
-    allocations_until_failure.store(left - 1, std::memory_order_relaxed);
-  }
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  if (void* p = counted_allocation(size)) return p;
   throw std::bad_alloc();
 }
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return counted_allocation(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return counted_allocation(size);
+}
 
-// operator new above allocates with malloc, so free is the matching release;
+// The forms above allocate with malloc, so free is the matching release;
 // GCC cannot see that through the replacement.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
@@ -39,6 +54,10 @@ void* operator new(std::size_t size) {
 #endif
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -87,9 +106,9 @@ TEST(AllocationTest, OutOfMemoryLeavesAsBadAlloc) {
     allocations_until_failure.store(n);
     try {
       Result<AnonymizeOutcome> outcome = engine.anonymize(text, std::move(copy), settings);
-      allocations_until_failure.store(-1);
+      // Past the end of the call's allocations nothing failed.
+      succeeded = allocations_until_failure.exchange(-1) >= 0;
       ASSERT_TRUE(outcome.ok()) << "allocation " << n << ": " << outcome.error().message();
-      succeeded = true;
     } catch (const std::bad_alloc&) {
       allocations_until_failure.store(-1);
     }
