@@ -53,6 +53,24 @@ an::ParamValue consume_value(FuzzedDataProvider& input, int depth) {
   }
 }
 
+// Whether `value` holds a NaN anywhere, which compares unequal to itself.
+bool holds_nan(const an::ParamValue& value) {
+  if (value.tag() == an::ParamValue::Tag::kNumber) {
+    return value.number_kind() == an::ParamValue::NumberKind::kFloat && std::isnan(value.float_value());
+  }
+  if (const an::ParamValue::Array* values = value.as_array()) {
+    for (const an::ParamValue& v : *values) {
+      if (holds_nan(v)) return true;
+    }
+  }
+  if (const an::ParamValue::Object* members = value.as_object()) {
+    for (const auto& [key, v] : *members) {
+      if (holds_nan(v)) return true;
+    }
+  }
+  return false;
+}
+
 const char* const kOperators[] = {"replace", "redact", "mask", "hash", "keep",
                                   "encrypt", "decrypt", "surrogate", "Replace", ""};
 const char* const kParams[] = {"new_value", "masking_char", "chars_to_mask", "from_end",
@@ -109,7 +127,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setting.operator_name = input.ConsumeBool() ? pick(input, kOperators) : input.ConsumeRandomLengthString(10);
     const int param_count = input.ConsumeIntegralInRange(0, 3);
     for (int j = 0; j < param_count; ++j) {
-      setting.params.insert_or_assign(pick(input, kParams), consume_value(input, 0));
+      an::ParamValue value = consume_value(input, 0);
+      // Values copy deeply, compare equal to their copies, and a moved-from
+      // value is null.
+      an::ParamValue copy = value;
+      const bool comparable = !holds_nan(value);
+      FUZZ_CHECK(!comparable || copy == value);
+      an::ParamValue moved = std::move(copy);
+      FUZZ_CHECK(!comparable || moved == value);
+      FUZZ_CHECK(copy == an::ParamValue::null());
+      setting.params.insert_or_assign(pick(input, kParams), std::move(moved));
     }
     settings.insert_or_assign(pick(input, kEntityTypes), std::move(setting));
   }
