@@ -165,7 +165,7 @@ TEST(RegexTest, PerCallPatternsAreBounded) {
     const char* refusal;  // null: compiles
   } cases[] = {
       {std::string(limit, 'a'), nullptr},
-      {std::string(limit + 1, 'a'), "pattern too long: 4097 bytes"},
+      {std::string(limit + 1, 'a'), "pattern too long: 2049 bytes"},
       {repeated("\\w", 16000), "pattern too long: 32000 bytes"},
       {R"((?i)\w+@\w+\.\w{2,})", nullptr},
       {repeated("\\w", 50), nullptr},

@@ -33,8 +33,10 @@ class Regex {
     friend bool operator==(const Match&, const Match&) = default;
   };
 
-  // The longest pattern for_call() accepts, in bytes.
-  static constexpr std::size_t kMaxCallPatternBytes = 4096;
+  // The longest pattern for_call() accepts, in bytes. Translating a class
+  // such as \w costs about 25 KB per byte of pattern, so this keeps even a
+  // refused pattern near 50 MB.
+  static constexpr std::size_t kMaxCallPatternBytes = 2048;
 
   // Compiles `pattern`, a pattern of the program. Never throws for a bad
   // pattern: check ok(). The compiled program is shared with every Regex
