@@ -3,6 +3,7 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
+FUZZ_PARALLEL ?=
 JOBS ?= $(shell nproc)
 
 .PHONY: deps configure build test demo bench test-sanitize fuzz-build fuzz-smoke fuzz clean
@@ -42,9 +43,9 @@ fuzz-build: deps
 fuzz-smoke: fuzz-build
 	fuzz/run.sh $(FUZZ_BUILD) 45
 
-# A longer campaign: make fuzz FUZZ_SECONDS=1800
+# A longer campaign: make fuzz FUZZ_SECONDS=1800 [FUZZ_PARALLEL=3]
 fuzz: fuzz-build
-	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
