@@ -110,10 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<Regex::Match> expected = re2_first_match(pattern, text, &re2_ok);
     if (re2_ok) {
       if (first != expected) {
-        std::fprintf(stderr, "pattern /%s/ text \"%s\": ours %zd-%zd, RE2 %zd-%zd\n",
-                     pattern.c_str(), text.c_str(), first ? (ssize_t)first->start : -1,
-                     first ? (ssize_t)first->end : -1, expected ? (ssize_t)expected->start : -1,
-                     expected ? (ssize_t)expected->end : -1);
+        const auto show = [](const std::optional<Regex::Match>& m) {
+          return m ? std::to_string(m->start) + "-" + std::to_string(m->end) : std::string("none");
+        };
+        std::fprintf(stderr, "pattern /%s/ text \"%s\": ours %s, RE2 %s\n", pattern.c_str(),
+                     text.c_str(), show(first).c_str(), show(expected).c_str());
       }
       FUZZ_CHECK(first == expected);
     }
