@@ -2,6 +2,9 @@
 # (scripts/install-deps.sh installs only what is truly missing).
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 600
+FUZZ_PARALLEL ?=
 JOBS ?= $(shell nproc)
 # The interpreter the module is built for and tested with: Debian's, which
 # install-deps.sh equips with pytest, when it is there.
@@ -13,7 +16,7 @@ CMAKE_ARGS ?=
 CONFIGURE = cmake -S . -G Ninja -DPython3_EXECUTABLE=$(PYTHON) $(CMAKE_ARGS)
 DEPS = PYTHON=$(PYTHON) bash scripts/install-deps.sh
 
-.PHONY: deps configure build test demo bench test-sanitize wheel clean
+.PHONY: deps configure build test demo bench test-sanitize wheel fuzz-build fuzz-smoke fuzz clean
 
 deps:
 	$(DEPS) build test
@@ -49,5 +52,20 @@ wheel:
 	$(DEPS) build wheel
 	$(PYTHON) -m pip wheel --no-build-isolation --no-deps -w dist .
 
+# The libFuzzer targets, built with clang, AddressSanitizer and UBSan.
+fuzz-build:
+	$(DEPS) build fuzz
+	CC=clang CXX=clang++ $(CONFIGURE) -B $(FUZZ_BUILD) -DMARADUNE_FUZZ=ON \
+	  -DMARADUNE_PYTHON=OFF -DMARADUNE_BENCH=OFF -DBUILD_TESTING=OFF
+	cmake --build $(FUZZ_BUILD) --target fuzz_targets -j $(JOBS)
+
+# Every target for 45 seconds, in parallel: the CI run.
+fuzz-smoke: fuzz-build
+	fuzz/run.sh $(FUZZ_BUILD) 45
+
+# A longer campaign: make fuzz FUZZ_SECONDS=1800 [FUZZ_PARALLEL=3]
+fuzz: fuzz-build
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) dist
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) dist

@@ -86,10 +86,11 @@ void apply_allow_list(std::string_view text, const AnalyzeOptions& options,
     });
     return;
   }
-  // An entry that does not compile is skipped without a word.
+  // An entry that does not compile (or is too large to) is skipped without
+  // a word. Entries are the caller's: compiled for this call alone.
   std::vector<Regex> entries;
   for (const std::string& entry : options.allow_list) {
-    Regex re(entry);
+    Regex re = Regex::for_call(entry);
     if (re.ok()) entries.push_back(std::move(re));
   }
   std::erase_if(detections, [&](const Detection& d) {

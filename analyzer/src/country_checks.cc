@@ -132,6 +132,7 @@ char spanish_check_letter(std::string_view eight_digits) {
 std::string_view trim_white_space(std::string_view text) {
   // The length of the white-space character that `piece` begins with, or 0.
   const auto space_at = [](std::string_view piece) -> size_t {
+    if (piece.empty()) return 0;
     size_t next = 0;
     UChar32 c;
     U8_NEXT(piece.data(), next, piece.size(), c);

@@ -4,6 +4,8 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <limits>
+#include <string>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -43,10 +45,25 @@ std::shared_ptr<const RE2> compile_program(const std::string& translated, std::s
   return re;
 }
 
-std::shared_ptr<const CompiledPattern> compile_pattern(std::string_view pattern) {
+// The most bytes the translation of a per-call pattern may take. The
+// Unicode classes expand to thousands of ranges each (\w alone to about
+// 12 KB), and RE2 needs about ten times the text's size to parse it: this
+// keeps one entry near 10 MB and a few milliseconds.
+constexpr std::size_t kMaxCallTranslationBytes = 1 << 20;
+
+// Compiles `pattern`; a translation longer than `max_translation` bytes is
+// refused before RE2 parses it.
+std::shared_ptr<const CompiledPattern> compile_pattern(
+    std::string_view pattern,
+    std::size_t max_translation = std::numeric_limits<std::size_t>::max()) {
   auto compiled = std::make_shared<CompiledPattern>();
   TranslatedPattern translated;
   if (!translate_pattern(pattern, &translated, &compiled->error)) return compiled;
+  if (translated.main.size() + translated.at_start.size() > max_translation) {
+    compiled->error = "pattern too large: its classes expand beyond " +
+                      std::to_string(max_translation) + " bytes";
+    return compiled;
+  }
   compiled->main = compile_program(translated.main, &compiled->error);
   if (compiled->main && !translated.at_start.empty()) {
     compiled->at_start = compile_program(translated.at_start, &compiled->error);
@@ -73,7 +90,7 @@ class PatternCache {
     }
     std::shared_ptr<const CompiledPattern> compiled = compile_pattern(pattern);
     std::lock_guard<std::mutex> lock(mu_);
-    // Patterns made on the fly (word lists, allow lists) must not grow the
+    // Patterns made on the fly (word lists) must not grow the
     // cache without bound; dropping it all now and then is enough.
     if (patterns_.size() >= kCapacity) patterns_.clear();
     patterns_.emplace(std::move(key), compiled);
@@ -210,9 +227,24 @@ size_t Regex::Impl::body_end(const RE2& re, std::string_view text, size_t s, siz
   return e;
 }
 
-Regex::Regex(std::string_view pattern) : impl_(std::make_unique<Impl>()) {
+Regex::Regex(std::string_view pattern) : Regex(pattern, /*shared=*/true) {}
+
+Regex Regex::for_call(std::string_view pattern) { return Regex(pattern, /*shared=*/false); }
+
+Regex::Regex(std::string_view pattern, bool shared) : impl_(std::make_unique<Impl>()) {
   static PatternCache* cache = new PatternCache;
-  std::shared_ptr<const CompiledPattern> compiled = cache->get(pattern);
+  std::shared_ptr<const CompiledPattern> compiled;
+  if (shared) {
+    compiled = cache->get(pattern);
+  } else if (pattern.size() > kMaxCallPatternBytes) {
+    auto refused = std::make_shared<CompiledPattern>();
+    refused->error = "pattern too long: " + std::to_string(pattern.size()) + " bytes (at most " +
+                     std::to_string(kMaxCallPatternBytes) + ")";
+    compiled = std::move(refused);
+  } else {
+    // Kept out of the cache: a caller's pattern must not outlive the call.
+    compiled = compile_pattern(pattern, kMaxCallTranslationBytes);
+  }
   impl_->pattern = std::string(pattern);
   impl_->error = compiled->error;
   impl_->main = compiled->main;

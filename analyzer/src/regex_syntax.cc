@@ -391,7 +391,9 @@ class Parser {
 
   // Reads a hexadecimal escape after \x, \u or \U.
   std::optional<UChar32> parse_hex(int fixed_digits) {
-    UChar32 value = 0;
+    // Eight hex digits fill 32 bits, so the value is read unsigned and only
+    // narrowed once it is known to be a scalar value.
+    std::uint32_t value = 0;
     if (lookahead("{")) {
       ++pos_;
       int digits = 0;
@@ -420,11 +422,11 @@ class Parser {
         ++pos_;
       }
     }
-    if (value > kMaxCodePoint || (value >= 0xD800 && value <= 0xDFFF)) {
+    if (value > static_cast<std::uint32_t>(kMaxCodePoint) || (value >= 0xD800 && value <= 0xDFFF)) {
       fail("hexadecimal escape is not a Unicode scalar value");
       return std::nullopt;
     }
-    return value;
+    return static_cast<UChar32>(value);
   }
 
   static int hex_value(char c) {

@@ -11,6 +11,7 @@
 
 #include "maradune/analyzer/default_nlp_engine.h"
 #include "maradune/analyzer/internal_fault.h"
+#include "maradune/analyzer/regex.h"
 
 namespace maradune::analyzer {
 namespace {
@@ -231,6 +232,11 @@ TEST_F(PipelineTest, AllowListRegex) {
   options.allow_list = {"a|abd"};
   EXPECT_EQ(run({FixedRecognizer("A", {{4, 7, 0.5}})}, options, text), (Result{{"A", 4, 7, 0.5}}));
   options.allow_list = {};
+  EXPECT_EQ(run({FixedRecognizer("A", {{4, 7, 0.5}})}, options, text).size(), 1u);
+  // An entry too large for one call is skipped like one that does not compile.
+  options.allow_list = {std::string(Regex::kMaxCallPatternBytes + 1, 'a'), "abd"};
+  EXPECT_TRUE(run({FixedRecognizer("A", {{4, 7, 0.5}})}, options, text).empty());
+  options.allow_list = {"(?:" + std::string(Regex::kMaxCallPatternBytes, 'a') + ")|abd"};
   EXPECT_EQ(run({FixedRecognizer("A", {{4, 7, 0.5}})}, options, text).size(), 1u);
 }
 

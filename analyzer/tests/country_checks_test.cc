@@ -448,16 +448,18 @@ TEST(CountryChecksTest, NonAsciiDigitsAreSkipped) {
   EXPECT_EQ(check_pl_pesel("4405140135\xEF\xBC\x99"), kInvalid);
 }
 
+constexpr Validator kAllChecks[] = {
+    check_cz_birth_number, check_tw_national_id, check_kr_rrn,     check_za_id,
+    check_se_personnummer, check_de_tax_id,      check_ru_snils,   check_cn_ric,
+    check_pt_nif,          check_be_nrn,         check_tr_tckn,    check_nl_bsn,
+    check_br_cnpj,         check_br_cpf,         check_ca_sin,     check_fi_hetu,
+    check_it_vat,          check_in_aadhaar,     check_au_medicare, check_au_acn,
+    check_au_tfn,          check_au_abn,         check_sg_nric,    check_pl_pesel,
+    check_es_nie,          check_es_nif,
+};
+
 TEST(CountryChecksTest, TotalOnHostileInput) {
-  const Validator checks[] = {
-      check_cz_birth_number, check_tw_national_id, check_kr_rrn,     check_za_id,
-      check_se_personnummer, check_de_tax_id,      check_ru_snils,   check_cn_ric,
-      check_pt_nif,          check_be_nrn,         check_tr_tckn,    check_nl_bsn,
-      check_br_cnpj,         check_br_cpf,         check_ca_sin,     check_fi_hetu,
-      check_it_vat,          check_in_aadhaar,     check_au_medicare, check_au_acn,
-      check_au_tfn,          check_au_abn,         check_sg_nric,    check_pl_pesel,
-      check_es_nie,          check_es_nif,
-  };
+  const auto& checks = kAllChecks;
   const std::string inputs[] = {
       "",
       "\xff\xfe\xc3",
@@ -476,6 +478,23 @@ TEST(CountryChecksTest, TotalOnHostileInput) {
   EXPECT_EQ(check_fi_hetu(padding + "131052-308T" + padding), kValid);
   // A stray UTF-8 lead byte is not white space.
   EXPECT_EQ(check_fi_hetu(padding + "131052-308T\xC2" + padding), kInvalid);
+}
+
+TEST(CountryChecksTest, ReadsNothingPastItsArgument) {
+  // Each text sits in a buffer of exactly its size (the empty one in no
+  // buffer at all), so a read past its end faults under the sanitizers.
+  // Empty and all-white-space texts once made the trim read a byte too far.
+  const std::string texts[] = {"", " ", "\t\n ", "\xC2\xA0", "\xE2\x80\x83 "};
+  for (const std::string& text : texts) {
+    const std::vector<char> exact(text.begin(), text.end());
+    const std::string_view view(exact.data(), exact.size());
+    for (std::size_t i = 0; i < std::size(kAllChecks); ++i) {
+      EXPECT_EQ(kAllChecks[i](view), kInvalid) << "check " << i << " on \"" << text << "\"";
+    }
+  }
+  const std::string code = "\t131052-308T ";
+  const std::vector<char> exact(code.begin(), code.end());
+  EXPECT_EQ(check_fi_hetu(std::string_view(exact.data(), exact.size())), kValid);
 }
 
 }  // namespace

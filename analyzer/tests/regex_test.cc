@@ -5,6 +5,7 @@
 #include <cctype>
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace maradune::analyzer {
@@ -147,6 +148,67 @@ TEST(RegexTest, RefusesWhatItCannotRunExactly) {
     EXPECT_FALSE(re.error().empty()) << pattern;
     EXPECT_TRUE(re.find_all("ab").empty()) << pattern;
   }
+}
+
+TEST(RegexTest, HexEscapesBeyondUnicodeAreRefused) {
+  // Eight hex digits once overflowed the parser's accumulator and wrapped
+  // into a small code point, so these compiled and matched U+0000.
+  const char* refused[] = {
+      R"(\x{80000041})", R"([\x{FFFFFFFF}-a])", R"(\U80000000)", R"(\x{110000})", R"(\x{D800})",
+  };
+  for (const char* pattern : refused) {
+    Regex re(pattern);
+    EXPECT_FALSE(re.ok()) << pattern;
+    EXPECT_NE(re.error().find("not a Unicode scalar value"), std::string::npos) << re.error();
+    EXPECT_FALSE(re.find(std::string_view("\0A", 2)).has_value()) << pattern;
+  }
+  Regex top(R"(\x{0010FFFF}|\U0010FFFE)");
+  ASSERT_TRUE(top.ok()) << top.error();
+  EXPECT_EQ(top.find_all("\xF4\x8F\xBF\xBF\xF4\x8F\xBF\xBE").size(), 2u);
+}
+
+std::string repeated(std::string_view unit, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += unit;
+  return out;
+}
+
+TEST(RegexTest, PerCallPatternsAreBounded) {
+  // A caller's 32 KB pattern of \w once took seconds and about 1 GB before
+  // RE2 refused it.
+  const std::size_t limit = Regex::kMaxCallPatternBytes;
+  struct Case {
+    std::string pattern;
+    const char* refusal;  // null: compiles
+  } cases[] = {
+      {std::string(limit, 'a'), nullptr},
+      {std::string(limit + 1, 'a'), "pattern too long: 2049 bytes"},
+      {repeated("\\w", 16000), "pattern too long: 32000 bytes"},
+      {R"((?i)\w+@\w+\.\w{2,})", nullptr},
+      {repeated("\\w", 50), nullptr},
+      {repeated("\\w", 100), "pattern too large"},
+      {repeated("\\w", limit / 2), "pattern too large"},
+  };
+  for (const Case& c : cases) {
+    const auto started = std::chrono::steady_clock::now();
+    const Regex re = Regex::for_call(c.pattern);
+    const auto took = std::chrono::steady_clock::now() - started;
+    if (c.pattern.size() > limit) {
+      // Refused on its length alone, before any translation.
+      EXPECT_LT(took, std::chrono::milliseconds(500)) << c.pattern.substr(0, 20);
+    }
+    if (c.refusal == nullptr) {
+      EXPECT_TRUE(re.ok()) << re.error();
+    } else {
+      EXPECT_FALSE(re.ok());
+      EXPECT_EQ(re.error().rfind(c.refusal, 0), 0u) << re.error();
+    }
+  }
+  // Within the limits a per-call pattern matches as the shared kind does.
+  const Regex call = Regex::for_call(R"(\b\d{3}\b)");
+  const Regex shared(R"(\b\d{3}\b)");
+  EXPECT_EQ(call.find_all("1 234 5678 901"), shared.find_all("1 234 5678 901"));
+  EXPECT_EQ(call.find_all("1 234 5678 901").size(), 2u);
 }
 
 TEST(RegexTest, WordListEscapesAreLiterals) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
+#include <unordered_map>
 #include <utility>
 
 #include "builtin_operator.h"
@@ -86,6 +88,10 @@ Result<AnonymizeOutcome> AnonymizingEngine::anonymize(std::string_view text,
     if (!valid.ok()) return valid.error();
     const std::vector<DetectedSpan> kept = select_spans(std::move(spans));
 
+    // Each setting's parameters are copied once per call, not once per span;
+    // only `entity_type` changes from span to span.
+    std::unordered_map<const OperatorSetting*, ParamMap> working_params;
+
     AnonymizeOutcome outcome;
     outcome.text.reserve(text.size());
     std::uint64_t cursor = 0;
@@ -98,7 +104,9 @@ Result<AnonymizeOutcome> AnonymizingEngine::anonymize(std::string_view text,
       const OperatorSetting& setting = choose_setting(settings, span.entity_type);
       const AnonymizeOperator* op = registry_.find_anonymize_operator(setting.operator_name);
       if (op == nullptr) return unknown_operator_error(setting.operator_name);
-      ParamMap params = setting.params;
+      auto [slot, fresh] = working_params.try_emplace(&setting);
+      ParamMap& params = slot->second;
+      if (fresh) params = setting.params;
       params.insert_or_assign("entity_type", ParamValue::string(span.entity_type));
       Result<void> checked = op->check_params(params);
       if (!checked.ok()) return checked.error();
@@ -121,8 +129,11 @@ Result<AnonymizeOutcome> AnonymizingEngine::anonymize(std::string_view text,
         outcome.replacements.begin(), outcome.replacements.end(),
         [](const AnonymizedItem& a, const AnonymizedItem& b) { return a.start > b.start; });
     return outcome;
+  } catch (const std::bad_alloc&) {
+    // Running out of memory is no fault of the input: it leaves as itself,
+    // so that no caller takes it for a refused span or parameter.
+    throw;
   } catch (const std::exception& e) {
-    // Allocation failures and the like end the call as an error value.
     return AnonymizeError(std::string("anonymize failed: ") + e.what());
   }
 }

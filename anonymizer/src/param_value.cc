@@ -1,5 +1,7 @@
 #include "maradune/anonymizer/param_value.h"
 
+#include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace maradune::anonymizer {
@@ -8,6 +10,7 @@ ParamValue::ParamValue() = default;
 
 ParamValue::ParamValue(const ParamValue& other)
     : tag_(other.tag_),
+      depth_(other.depth_),
       bool_(other.bool_),
       number_kind_(other.number_kind_),
       number_(other.number_),
@@ -15,16 +18,43 @@ ParamValue::ParamValue(const ParamValue& other)
       array_(other.array_ ? std::make_unique<Array>(*other.array_) : nullptr),
       object_(other.object_ ? std::make_unique<Object>(*other.object_) : nullptr) {}
 
-ParamValue::ParamValue(ParamValue&& other) noexcept = default;
+// The moved-from value becomes null: keeping its tag without its payload
+// would leave an array or object that points nowhere.
+ParamValue::ParamValue(ParamValue&& other) noexcept : ParamValue() { swap(other); }
 
 ParamValue& ParamValue::operator=(const ParamValue& other) {
   if (this != &other) *this = ParamValue(other);
   return *this;
 }
 
-ParamValue& ParamValue::operator=(ParamValue&& other) noexcept = default;
+ParamValue& ParamValue::operator=(ParamValue&& other) noexcept {
+  // Through a temporary, so that `other` ends null even when it is a member
+  // of this value, and the old contents are destroyed last.
+  ParamValue taken(std::move(other));
+  swap(taken);
+  return *this;
+}
 
 ParamValue::~ParamValue() = default;
+
+void ParamValue::swap(ParamValue& other) noexcept {
+  std::swap(tag_, other.tag_);
+  std::swap(depth_, other.depth_);
+  std::swap(bool_, other.bool_);
+  std::swap(number_kind_, other.number_kind_);
+  std::swap(number_, other.number_);
+  string_.swap(other.string_);
+  array_.swap(other.array_);
+  object_.swap(other.object_);
+}
+
+int ParamValue::container_depth(int deepest_member) {
+  if (deepest_member >= kMaxNesting) {
+    throw std::length_error("parameter value nests deeper than " + std::to_string(kMaxNesting) +
+                            " levels");
+  }
+  return deepest_member + 1;
+}
 
 ParamValue ParamValue::null() { return ParamValue(); }
 
@@ -63,14 +93,20 @@ ParamValue ParamValue::string(std::string value) {
 }
 
 ParamValue ParamValue::array(Array values) {
+  int deepest = 0;
+  for (const ParamValue& value : values) deepest = std::max<int>(deepest, value.depth_);
   ParamValue v;
+  v.depth_ = static_cast<std::uint8_t>(container_depth(deepest));
   v.tag_ = Tag::kArray;
   v.array_ = std::make_unique<Array>(std::move(values));
   return v;
 }
 
 ParamValue ParamValue::object(Object members) {
+  int deepest = 0;
+  for (const auto& [key, value] : members) deepest = std::max<int>(deepest, value.depth_);
   ParamValue v;
+  v.depth_ = static_cast<std::uint8_t>(container_depth(deepest));
   v.tag_ = Tag::kObject;
   v.object_ = std::make_unique<Object>(std::move(members));
   return v;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
+#include <utility>
 
 #include "maradune/anonymizer/anonymizing_engine.h"
 #include "maradune/anonymizer/operator_registry.h"
@@ -40,6 +42,42 @@ TEST(ParamValueTest, EqualityDistinguishesVariantsAndNumberKinds) {
   EXPECT_NE(ParamValue::null(), ParamValue::array({}));
   EXPECT_EQ(ParamValue::object({}), ParamValue::object({}));
   EXPECT_EQ(ParamValue(), ParamValue::null());
+}
+
+TEST(ParamValueTest, MovedFromValuesAreNull) {
+  // A moved-from array or object once kept its tag without its payload, so
+  // comparing or copying it read through a null pointer.
+  for (ParamValue source : {ParamValue::array({ParamValue::string("x")}),
+                            ParamValue::object({{"k", ParamValue::null()}}), ParamValue::string("s")}) {
+    const ParamValue kept = source;
+    ParamValue moved = std::move(source);
+    EXPECT_EQ(moved, kept);
+    EXPECT_EQ(source, ParamValue::null());  // NOLINT(bugprone-use-after-move)
+    const ParamValue copy = source;         // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(copy.tag(), ParamValue::Tag::kNull);
+    ParamValue assigned = ParamValue::boolean(true);
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned, kept);
+    EXPECT_EQ(moved.tag(), ParamValue::Tag::kNull);  // NOLINT(bugprone-use-after-move)
+  }
+  // Assigning a value its own member leaves a whole value.
+  ParamValue outer = ParamValue::array({ParamValue::array({ParamValue::string("inner")})});
+  ParamValue member = (*outer.as_array())[0];
+  outer = std::move(member);
+  EXPECT_EQ(outer, ParamValue::array({ParamValue::string("inner")}));
+}
+
+TEST(ParamValueTest, NestingIsBounded) {
+  ParamValue deep = ParamValue::string("leaf");
+  for (int i = 0; i < ParamValue::kMaxNesting; ++i) {
+    deep = i % 2 == 0 ? ParamValue::array({deep}) : ParamValue::object({{"k", deep}});
+  }
+  const ParamValue copy = deep;
+  EXPECT_EQ(copy, deep);
+  EXPECT_THROW(ParamValue::array({deep}), std::length_error);
+  EXPECT_THROW(ParamValue::object({{"k", deep}}), std::length_error);
+  // Siblings do not add up: only the deepest member counts.
+  EXPECT_NO_THROW(ParamValue::array({(*deep.as_object()).at("k"), (*deep.as_object()).at("k")}));
 }
 
 TEST(ParamStrTest, OnlyStringsCount) {

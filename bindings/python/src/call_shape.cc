@@ -1,9 +1,17 @@
 #include "call_shape.h"
 
 #include <optional>
+#include <type_traits>
 
 namespace maradune::python {
 namespace {
+
+// A signature with more parameters than BoundArguments has slots is refused
+// when it is written, not found out by a write past the slots.
+static_assert(std::is_constructible_v<Signature, const char*, const char* const (&)[kMaxParameters],
+                                      std::size_t>);
+static_assert(!std::is_constructible_v<Signature, const char*,
+                                       const char* const (&)[kMaxParameters + 1], std::size_t>);
 
 const char* was_or_were(Py_ssize_t count) { return count == 1 ? "was" : "were"; }
 

@@ -11,15 +11,28 @@
 
 namespace maradune::python {
 
+// The most parameters a signature may have: BoundArguments keeps one slot
+// for each, on the stack.
+inline constexpr std::size_t kMaxParameters = 8;
+
 // The parameter list of one callable. Every parameter is
 // positional-or-keyword; the first `required` ones have no default.
 struct Signature {
+  // A list longer than kMaxParameters does not compile.
+  template <std::size_t N>
+    requires(N <= kMaxParameters)
+  constexpr Signature(const char* display_name, const char* const (&names)[N],
+                      std::size_t required)
+      : display_name(display_name), names(names), required(required) {}
+  // No parameters at all.
+  constexpr Signature(const char* display_name, std::span<const char* const, 0> no_names,
+                      std::size_t required)
+      : display_name(display_name), names(no_names), required(required) {}
+
   const char* display_name;  // "analyze()", "Analyzer.analyze()", ...
   std::span<const char* const> names;
   std::size_t required;
 };
-
-inline constexpr std::size_t kMaxParameters = 8;
 
 // The arguments of one call, mapped onto the parameters of its signature.
 // Holds a strong reference to each given argument for the length of the

@@ -33,9 +33,23 @@ class Regex {
     friend bool operator==(const Match&, const Match&) = default;
   };
 
-  // Compiles `pattern`. Never throws for a bad pattern: check ok(). A
-  // moved-from Regex is not ok() and matches nothing.
+  // The longest pattern for_call() accepts, in bytes. Translating a class
+  // such as \w costs about 25 KB per byte of pattern, so this keeps even a
+  // refused pattern near 50 MB.
+  static constexpr std::size_t kMaxCallPatternBytes = 2048;
+
+  // Compiles `pattern`, a pattern of the program. Never throws for a bad
+  // pattern: check ok(). The compiled program is shared with every Regex
+  // of the same source text in the process. A moved-from Regex is not ok()
+  // and matches nothing.
   explicit Regex(std::string_view pattern);
+
+  // Compiles `pattern` as it arrives with a call, such as an entry of a
+  // caller's allow list. It is refused (not ok(), with the reason in
+  // error()) when longer than kMaxCallPatternBytes or when its classes
+  // expand beyond what one call may spend on them; the compiled program
+  // belongs to this Regex alone and is released with it.
+  static Regex for_call(std::string_view pattern);
   Regex(Regex&&) noexcept;
   Regex& operator=(Regex&&) noexcept;
   ~Regex();
@@ -55,6 +69,8 @@ class Regex {
   std::optional<Match> find(std::string_view text) const;
 
  private:
+  Regex(std::string_view pattern, bool shared);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -31,7 +31,8 @@ class AnonymizingEngine {
   // outside the text or off a character boundary (checked for every span
   // before anything else), an unknown operator, a refused parameter or a
   // failed replacement; no partial text is returned. With no span kept no
-  // operator is looked up and the text comes back unchanged.
+  // operator is looked up and the text comes back unchanged. Throws
+  // std::bad_alloc when memory runs out; never reports that as an error.
   Result<AnonymizeOutcome> anonymize(std::string_view text, std::vector<DetectedSpan> spans,
                                      const OperatorSettingMap& settings) const;
 

@@ -11,8 +11,8 @@ namespace maradune::anonymizer {
 
 // An owned, tagged operator parameter: null, a boolean, a number, a string,
 // an array or an object (a map ordered by the keys' bytes). Copies are
-// deep. Operators read parameters by their own rules; only a string counts
-// as a text parameter (see param_str).
+// deep; a moved-from value is null. Operators read parameters by their own
+// rules; only a string counts as a text parameter (see param_str).
 class ParamValue {
  public:
   enum class Tag : std::uint8_t { kNull = 0, kBool = 1, kNumber = 2, kString = 3, kArray = 4, kObject = 5 };
@@ -20,6 +20,11 @@ class ParamValue {
 
   using Array = std::vector<ParamValue>;
   using Object = std::map<std::string, ParamValue>;
+
+  // The deepest nesting of arrays and objects a value may have. Copying,
+  // comparing and destroying recurse once per level, so the bound keeps
+  // them within a small, fixed stack depth.
+  static constexpr int kMaxNesting = 64;
 
   ParamValue();  // null
   ParamValue(const ParamValue& other);
@@ -34,6 +39,8 @@ class ParamValue {
   static ParamValue signed_number(std::int64_t value);
   static ParamValue float_number(double value);
   static ParamValue string(std::string value);
+  // Throw std::length_error when the result would nest more than
+  // kMaxNesting arrays and objects deep.
   static ParamValue array(Array values);
   static ParamValue object(Object members);
 
@@ -62,8 +69,14 @@ class ParamValue {
   };
 
   static ParamValue number(NumberKind kind, Number payload);
+  // The nesting of a container holding values of these depths.
+  static int container_depth(int deepest_member);
+  void swap(ParamValue& other) noexcept;
 
+  // array_ is set exactly when tag_ is kArray, object_ exactly when it is
+  // kObject.
   Tag tag_ = Tag::kNull;
+  std::uint8_t depth_ = 0;  // 0 for a scalar, else 1 + the deepest member's
   bool bool_ = false;
   NumberKind number_kind_ = NumberKind::kUnsigned;
   Number number_{0};

@@ -10,7 +10,8 @@
 namespace maradune::anonymizer {
 
 // Either a value of type T or an AnonymizeError. The library reports every
-// failure through this type and throws nothing across its interface.
+// failure through this type; the one exception it lets through is
+// std::bad_alloc, since running out of memory is not a fault of the input.
 template <typename T>
 class [[nodiscard]] Result {
  public:

@@ -1,0 +1,37 @@
+// The phone recognizer's decision on one candidate: the shortcut trial must
+// give the same region as trying every region, for any bytes and any
+// region list drawn from the recognizer's own.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "phone_candidate.h"
+#include "phone_regions.h"
+
+using maradune::analyzer::accepting_region;
+using maradune::analyzer::kPhoneRegions;
+using maradune::analyzer::PhoneTrial;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  std::vector<std::string_view> regions(kPhoneRegions.begin(), kPhoneRegions.end());
+  if (input.ConsumeBool()) {
+    // A shuffled subset, so the order-dependent shortcuts are exercised too.
+    std::vector<std::string_view> picked;
+    const std::size_t count = input.ConsumeIntegralInRange<std::size_t>(0, 6);
+    for (std::size_t i = 0; i < count; ++i) {
+      picked.push_back(regions[input.ConsumeIntegralInRange<std::size_t>(0, regions.size() - 1)]);
+    }
+    regions = std::move(picked);
+  }
+  const std::string candidate = input.ConsumeRemainingBytesAsString();
+  const auto fast = accepting_region(candidate, regions, PhoneTrial::kShortcuts);
+  const auto full = accepting_region(candidate, regions, PhoneTrial::kEveryRegion);
+  FUZZ_CHECK(fast == full);
+  return 0;
+}
