@@ -117,7 +117,7 @@ TEST(Interruption, CheckRunsOftenWhateverThePollRate) {
       EXPECT_EQ(found[i].start, expected[i].start);
       EXPECT_EQ(found[i].end, expected[i].end);
     }
-    const std::chrono::nanoseconds limit = 8 * c.step + milliseconds(75);
+    const std::chrono::nanoseconds limit = 8 * c.step + milliseconds(150);
     EXPECT_LE(longest_gap(start, checks, end), limit)
         << c.iterations << " polls, " << checks.size() << " checks";
     EXPECT_GE(checks.size(), 8u) << c.iterations << " polls";

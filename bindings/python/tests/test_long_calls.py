@@ -34,13 +34,15 @@ SAMPLE = (
 
 
 def prose(size, seed):
-    """Prose of about `size` bytes without digits, with an e-mail address in
+    """Prose of about `size` bytes with an e-mail address and a few numbers in
     every few hundred words, so the engine has work but no quick way out."""
     rng = random.Random(seed)
     parts = []
     length = 0
     while length < size:
-        chunk = " ".join(rng.choices(WORDS, k=200)) + f" mail {rng.choice(WORDS)}@example.com. "
+        numbers = " ".join(f"ref {rng.randrange(10**9, 10**10)}" for _ in range(8))
+        chunk = (" ".join(rng.choices(WORDS, k=200)) + f" {numbers}"
+                 f" mail {rng.choice(WORDS)}@example.com. ")
         parts.append(chunk)
         length += len(chunk.encode())
     return "".join(parts)
