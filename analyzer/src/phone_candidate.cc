@@ -95,6 +95,25 @@ bool reads_as_digits(std::string_view candidate) {
   return true;
 }
 
+// Whether the parser is sure to find `candidate` a viable number whatever
+// the region: after an optional leading "+", nothing but ASCII digits and
+// the separators " -.()", which the parser counts as punctuation, with at
+// least three digits. Then its digits may be parsed in its place from the
+// first parse on. Other candidates learn it from their first parse.
+bool surely_viable(std::string_view candidate) {
+  constexpr std::string_view kPunctuation = " -.()";
+  std::size_t digits = 0;
+  for (std::size_t i = candidate.starts_with('+') ? 1 : 0; i < candidate.size(); ++i) {
+    const char c = candidate[i];
+    if (is_ascii_digit(c)) {
+      ++digits;
+    } else if (kPunctuation.find(c) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return digits >= 3;
+}
+
 // Where `regions[i]` stands in kPhoneRegions, or npos.
 std::size_t listed_index(std::span<const std::string_view> regions, std::size_t i) {
   if (regions.data() == kPhoneRegions.data()) return i;
@@ -143,12 +162,13 @@ std::optional<std::string_view> accepting_region(std::string_view candidate,
   // the cost.
   const std::string digits = parser.digits(candidate);
   const std::string digits_as_written = form.plus ? "+" + digits : digits;
-  bool viable = false;
+  bool viable = surely_viable(candidate);
   std::size_t next = 0;
   if (form.plus) {
     if (regions.empty()) return std::nullopt;
     PhoneNumber number;
-    const PhoneNumberUtil::ErrorType error = parser.parse(text, regions[0], &number);
+    const PhoneNumberUtil::ErrorType error =
+        parser.parse(viable ? digits_as_written : text, regions[0], &number);
     if (error == PhoneNumberUtil::NO_PARSING_ERROR && parser.confirms(number, form)) {
       return regions[0];
     }
