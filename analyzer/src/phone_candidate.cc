@@ -48,12 +48,15 @@ class Parser {
   }
 
   // Whether `number`, parsed from a candidate of this form, confirms it.
+  // The grouping is tested first: it costs less than validity, and the
+  // numbers that amounts and dates parse to are often valid somewhere.
   bool confirms(const PhoneNumber& number, const CandidateForm& form) const {
-    if (!util_.IsValidNumber(number)) return false;
-    if (form.plus || form.bare) return true;
-    std::string national;
-    util_.Format(number, PhoneNumberUtil::NATIONAL, &national);
-    return digit_groups(national) == form.groups;
+    if (!form.plus && !form.bare) {
+      std::string national;
+      util_.Format(number, PhoneNumberUtil::NATIONAL, &national);
+      if (digit_groups(national) != form.groups) return false;
+    }
+    return util_.IsValidNumber(number);
   }
 
   // The digits the parser keeps of a candidate that reads as digits, all
