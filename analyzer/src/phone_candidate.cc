@@ -85,9 +85,17 @@ class Parser {
 // other kind.
 bool reads_as_digits(std::string_view candidate) {
   constexpr std::string_view kSeparators = "()-.";
+  // The ASCII members of the classes below, tested without decoding.
+  constexpr std::string_view kAsciiAllowed = "()-.0123456789 \t\n\v\f\r";
   const auto size = static_cast<int32_t>(candidate.size());
   int32_t i = candidate.starts_with('+') ? 1 : 0;
   while (i < size) {
+    const char byte = candidate[static_cast<std::size_t>(i)];
+    if (static_cast<unsigned char>(byte) < 0x80) {
+      if (kAsciiAllowed.find(byte) == std::string_view::npos) return false;
+      ++i;
+      continue;
+    }
     UChar32 c;
     U8_NEXT(candidate.data(), i, size, c);
     if (c < 0) return false;
