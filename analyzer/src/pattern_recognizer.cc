@@ -78,6 +78,12 @@ PatternRecognizer::PatternRecognizer(std::string name, std::string entity_type,
   }
 }
 
+void PatternRecognizer::set_word_list(std::vector<std::string> words) {
+  word_list_ = std::move(words);
+  word_list_regex_.reset();
+  if (!word_list_.empty()) word_list_regex_.emplace(word_list_pattern(word_list_));
+}
+
 PatternRecognizer&& PatternRecognizer::with_context(const std::vector<std::string_view>& words) && {
   context_ = std::vector<std::string>(words.begin(), words.end());
   return std::move(*this);
@@ -125,10 +131,8 @@ std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_
     }
   }
 
-  if (!r.word_list().empty()) {
-    // Built anew on every call; a list that does not compile finds nothing.
-    Regex words(word_list_pattern(r.word_list()));
-    for (const Regex::Match& m : words.find_all(text)) {
+  if (r.word_list_regex_) {
+    for (const Regex::Match& m : r.word_list_regex_->find_all(text)) {
       found.push_back(detection(m, r.word_list_score()));
     }
   }

@@ -48,12 +48,15 @@ class Parser {
   }
 
   // Whether `number`, parsed from a candidate of this form, confirms it.
+  // The grouping is tested first: it costs less than validity, and the
+  // numbers that amounts and dates parse to are often valid somewhere.
   bool confirms(const PhoneNumber& number, const CandidateForm& form) const {
-    if (!util_.IsValidNumber(number)) return false;
-    if (form.plus || form.bare) return true;
-    std::string national;
-    util_.Format(number, PhoneNumberUtil::NATIONAL, &national);
-    return digit_groups(national) == form.groups;
+    if (!form.plus && !form.bare) {
+      std::string national;
+      util_.Format(number, PhoneNumberUtil::NATIONAL, &national);
+      if (digit_groups(national) != form.groups) return false;
+    }
+    return util_.IsValidNumber(number);
   }
 
   // The digits the parser keeps of a candidate that reads as digits, all
@@ -82,9 +85,17 @@ class Parser {
 // other kind.
 bool reads_as_digits(std::string_view candidate) {
   constexpr std::string_view kSeparators = "()-.";
+  // The ASCII members of the classes below, tested without decoding.
+  constexpr std::string_view kAsciiAllowed = "()-.0123456789 \t\n\v\f\r";
   const auto size = static_cast<int32_t>(candidate.size());
   int32_t i = candidate.starts_with('+') ? 1 : 0;
   while (i < size) {
+    const char byte = candidate[static_cast<std::size_t>(i)];
+    if (static_cast<unsigned char>(byte) < 0x80) {
+      if (kAsciiAllowed.find(byte) == std::string_view::npos) return false;
+      ++i;
+      continue;
+    }
     UChar32 c;
     U8_NEXT(candidate.data(), i, size, c);
     if (c < 0) return false;
@@ -93,6 +104,25 @@ bool reads_as_digits(std::string_view candidate) {
     if (!allowed) return false;
   }
   return true;
+}
+
+// Whether the parser is sure to find `candidate` a viable number whatever
+// the region: after an optional leading "+", nothing but ASCII digits and
+// the separators " -.()", which the parser counts as punctuation, with at
+// least three digits. Then its digits may be parsed in its place from the
+// first parse on. Other candidates learn it from their first parse.
+bool surely_viable(std::string_view candidate) {
+  constexpr std::string_view kPunctuation = " -.()";
+  std::size_t digits = 0;
+  for (std::size_t i = candidate.starts_with('+') ? 1 : 0; i < candidate.size(); ++i) {
+    const char c = candidate[i];
+    if (is_ascii_digit(c)) {
+      ++digits;
+    } else if (kPunctuation.find(c) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return digits >= 3;
 }
 
 // Where `regions[i]` stands in kPhoneRegions, or npos.
@@ -143,12 +173,13 @@ std::optional<std::string_view> accepting_region(std::string_view candidate,
   // the cost.
   const std::string digits = parser.digits(candidate);
   const std::string digits_as_written = form.plus ? "+" + digits : digits;
-  bool viable = false;
+  bool viable = surely_viable(candidate);
   std::size_t next = 0;
   if (form.plus) {
     if (regions.empty()) return std::nullopt;
     PhoneNumber number;
-    const PhoneNumberUtil::ErrorType error = parser.parse(text, regions[0], &number);
+    const PhoneNumberUtil::ErrorType error =
+        parser.parse(viable ? digits_as_written : text, regions[0], &number);
     if (error == PhoneNumberUtil::NO_PARSING_ERROR && parser.confirms(number, form)) {
       return regions[0];
     }

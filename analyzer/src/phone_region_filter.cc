@@ -290,7 +290,7 @@ struct PhoneRegionFilter::Rules {
     // a valid national number without an international prefix, whole.
     std::unique_ptr<RE2> national_form;
     // The same, spelled out where the national prefixes are plain digits:
-    // what the parser may strip before the number, and the lengths and
+    // what the parser may strip before the number (sorted), and the lengths and
     // patterns of valid numbers.
     std::optional<std::vector<std::string>> stripped_prefixes;
     std::bitset<kNumberLengthLimit> lengths;
@@ -590,7 +590,7 @@ bool may_be_national(const PhoneRegionFilter::Rules::Region& region, std::string
 // can be valid and have a national format grouped as `grouping`, which
 // holds `grouped_digits` digits: the format's digits are those it writes
 // before the number and then the whole number, so the number is the
-// candidate's last digits.
+// candidate's last digits, and the parser stripped the ones before it.
 bool laid_out(const PhoneRegionFilter::Rules::Region& region, const Grouping& grouping,
               std::size_t grouped_digits, std::string_view digits) {
   if (!region.has_layouts) return true;
@@ -600,6 +600,12 @@ bool laid_out(const PhoneRegionFilter::Rules::Region& region, const Grouping& gr
     if (grouped_digits <= layout.prefix_digits) continue;
     const std::size_t length = grouped_digits - layout.prefix_digits;
     if (length > digits.size() || length >= kNumberLengthLimit || !region.lengths[length]) continue;
+    const std::string_view stripped = digits.substr(0, digits.size() - length);
+    if (region.stripped_prefixes &&
+        !std::binary_search(region.stripped_prefixes->begin(), region.stripped_prefixes->end(),
+                            stripped)) {
+      continue;
+    }
     const std::string_view number = digits.substr(digits.size() - length);
     if (layout.leading != nullptr &&
         !layout.leading->Match(number, 0, number.size(), RE2::ANCHOR_START, nullptr, 0)) {

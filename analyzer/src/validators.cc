@@ -190,6 +190,7 @@ bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view pre
 
 std::vector<std::uint8_t> ascii_digit_values(std::string_view text) {
   std::vector<std::uint8_t> values;
+  values.reserve(text.size());  // one allocation: most of a checked span is digits
   for (char c : text) {
     if (is_ascii_digit(c)) values.push_back(static_cast<std::uint8_t>(c - '0'));
   }

@@ -176,6 +176,14 @@ void add_writings(const PhoneNumberUtil& util, const PhoneNumber& number, bool e
     }
   }
   out->push_back(reseparated);
+  // The national grouping with a national prefix that is none: the
+  // prefix's place holds a digit the parser keeps.
+  const std::size_t first_digit = national.find_first_of("0123456789");
+  if (first_digit != std::string::npos && national[first_digit] == '0') {
+    std::string unprefixed = national;
+    unprefixed[first_digit] = '5';
+    out->push_back(unprefixed);
+  }
   const std::string_view abroad = kPhoneRegions[random.next(kPhoneRegions.size())];
   std::string dialled;
   util.FormatOutOfCountryCallingNumber(number, std::string(abroad), &dialled);
@@ -198,7 +206,10 @@ const std::vector<std::string>& comparison_candidates() {
           "+12125550100", "+800 1234 5678", "0044 20 7946 0958", "011 44 20 7946 0958",
           "1 212 555 0100", "(0)20 7946 0958", "+(44) 20 7946 0958", "(+44) 20",
           "54 9 11 1234 5678", "54 11 15 1234 5678", "011 15 1234 5678", "0 11 15-1234-5678",
-          "90 12 11 2345 6789", "0 12 11 2345 6789", "55 0 12 11 2345 6789", "8 800 555 3535"}) {
+          "90 12 11 2345 6789", "0 12 11 2345 6789", "55 0 12 11 2345 6789", "8 800 555 3535",
+          // Two or three digits among separators: the fewest a viable number has.
+          "(12) 3", "(1) 2", "1.2", "+1-2", "+1-2-3", "+(1)(2)(3)", "+12", "+123", "((12))",
+          "(1)(2)(3)(4)(5)(6)(7)(8)"}) {
       out.emplace_back(extra);
     }
     const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
@@ -374,6 +385,9 @@ TEST(AcceptingRegionTest, ShortcutsParseRarely) {
       {"15.03.2024", 0},
       {"4111 1111 1111 1111", 0},   // a card number
       {"192.168.100.200", 0},
+      // An amount: valid as a German number, whose national format would
+      // add a "0" the candidate does not have.
+      {"47362.09", 0},
       {"(212) 555-0100", 1},        // accepted at the first region
       {"+44 20 7946 0958", 1},      // a "+" decides without the region
       {"07400 123456", 1},          // only GB can give this grouping

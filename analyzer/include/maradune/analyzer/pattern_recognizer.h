@@ -10,6 +10,7 @@
 #include "maradune/analyzer/check_outcome.h"
 #include "maradune/analyzer/pattern.h"
 #include "maradune/analyzer/recognizer.h"
+#include "maradune/analyzer/regex.h"
 
 namespace maradune::analyzer {
 
@@ -27,7 +28,9 @@ class PatternRecognizer : public Recognizer {
   PatternRecognizer&& with_context(const std::vector<std::string_view>& words) &&;
 
   void set_validator(Validator validator) { validator_ = validator; }
-  void set_word_list(std::vector<std::string> words) { word_list_ = std::move(words); }
+  // Compiles the words' pattern here, once; a list that does not compile
+  // finds nothing.
+  void set_word_list(std::vector<std::string> words);
   void set_word_list_score(double score) { word_list_score_ = score; }
 
   const std::string& entity_type() const { return *entity_type_; }
@@ -64,6 +67,7 @@ class PatternRecognizer : public Recognizer {
   std::vector<PatternExplanations> explanations_;
   Shared<std::vector<std::string>> context_;
   std::vector<std::string> word_list_;
+  std::optional<Regex> word_list_regex_;  // set when word_list_ is not empty
   std::optional<Validator> validator_;
   double word_list_score_ = 1.0;
 };
