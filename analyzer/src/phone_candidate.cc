@@ -59,6 +59,21 @@ class Parser {
     return util_.IsValidNumber(number);
   }
 
+  // Whether `digits` (ASCII) begin with a calling code the library knows,
+  // as its parser reads one after a "+": not from a leading 0, at most
+  // three digits.
+  bool calling_code_follows(std::string_view digits) const {
+    if (digits.empty() || digits[0] == '0') return false;
+    int code = 0;
+    for (std::size_t i = 0; i < 3 && i < digits.size(); ++i) {
+      code = code * 10 + (digits[i] - '0');
+      std::string region;
+      util_.GetRegionCodeForCountryCode(code, &region);
+      if (region != "ZZ") return true;
+    }
+    return false;
+  }
+
   // The digits the parser keeps of a candidate that reads as digits, all
   // of them ASCII.
   std::string digits(std::string_view candidate) const {
@@ -183,10 +198,13 @@ std::optional<std::string_view> accepting_region(std::string_view candidate,
     if (error == PhoneNumberUtil::NO_PARSING_ERROR && parser.confirms(number, form)) {
       return regions[0];
     }
+    // The text's viability is tested before the region is consulted.
+    if (error == PhoneNumberUtil::NOT_A_NUMBER) return std::nullopt;
     // After a "+" the calling code comes from the text and the region is
     // not consulted, unless no known calling code follows the "+": then the
-    // parser retries the digits as if dialled in the region.
-    if (error != PhoneNumberUtil::INVALID_COUNTRY_CODE_ERROR) return std::nullopt;
+    // parser retries the digits as if dialled in the region, stripping the
+    // region's own international prefix, and another region may succeed.
+    if (parser.calling_code_follows(digits)) return std::nullopt;
     viable = true;
     next = 1;
   }

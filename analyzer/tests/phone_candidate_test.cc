@@ -375,6 +375,29 @@ TEST(AcceptingRegionTest, TextsBeyondTheCandidatePatternAgreeToo) {
   }
 }
 
+// After "+0" no calling code can follow, so the parser strips each
+// region's own international prefix instead: "00" for GB, a carrier's
+// "00xx" for BR and KR. The first region tried says nothing of the others.
+TEST(AcceptingRegionTest, PlusWithoutCallingCodeTriesEveryRegion) {
+  const struct {
+    std::string_view candidate;
+    std::vector<std::string_view> regions;
+  } cases[] = {
+      {"+009920235322204", {"GB", "BR"}},
+      {"+0094907.7040090", {"GB", "KR"}},
+      {"+009920235322204", {"BR", "GB"}},
+      {"+0099202353222", {"US", "GB", "BR", "KR"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(accepting_region(c.candidate, c.regions, PhoneTrial::kShortcuts),
+              accepting_region(c.candidate, c.regions, PhoneTrial::kEveryRegion))
+        << c.candidate << " over " << c.regions.front() << "...";
+  }
+  EXPECT_EQ(accepting_region("+009920235322204", std::vector<std::string_view>{"GB", "BR"},
+                             PhoneTrial::kEveryRegion),
+            "BR");
+}
+
 TEST(AcceptingRegionTest, ShortcutsParseRarely) {
   struct Case {
     std::string candidate;
