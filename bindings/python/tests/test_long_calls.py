@@ -214,11 +214,14 @@ def test_threads_share_the_engine_with_the_lock_released(analyzer):
 
 
 def test_calls_import_nothing():
-    code = ("import sys, maradune_rs\n"
+    code = ("import sys\n"
+            "sys.path.insert(0, sys.argv[1])  # -S leaves site-packages off the path\n"
+            "import maradune_rs\n"
             "maradune_rs.analyze('mail jo@example.com ' * 10000)\n"
             "print('threading' in sys.modules)\n")
-    done = subprocess.run([sys.executable, "-S", "-c", code], capture_output=True, text=True,
-                          timeout=60)
+    module_dir = os.path.dirname(maradune_rs.__file__)
+    done = subprocess.run([sys.executable, "-S", "-c", code, module_dir], capture_output=True,
+                          text=True, timeout=60)
     assert done.stdout == "False\n", done.stderr
 
 
