@@ -35,9 +35,12 @@ demo: configure
 	cmake --build $(BUILD) -j $(JOBS) --target maradune_python
 	PYTHONPATH=$(BUILD)/python $(PYTHON) examples/demo.py
 
+# Throughput, per-call time and memory on text generated afresh for the
+# run: the engine from C++, then the module from Python.
 bench: configure
-	cmake --build $(BUILD) -j $(JOBS) --target maradune_bench
+	cmake --build $(BUILD) -j $(JOBS) --target maradune_bench maradune_python
 	$(BUILD)/bench/maradune_bench
+	PYTHONPATH=$(BUILD)/python $(PYTHON) bench/python_bench.py
 
 # Every test again, built with AddressSanitizer and UBSan.
 test-sanitize:
