@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "maradune/analyzer/internal_fault.h"
+#include "phone_national_format.h"
 #include "phone_region_filter.h"
 #include "phone_regions.h"
 
@@ -38,8 +39,8 @@ struct CandidateForm {
 // use; its default logger discards every message, so nothing reaches stderr.
 class Parser {
  public:
-  explicit Parser(PhoneTrialStats* stats)
-      : util_(*PhoneNumberUtil::GetInstance()), stats_(stats) {}
+  Parser(PhoneTrial trial, PhoneTrialStats* stats)
+      : util_(*PhoneNumberUtil::GetInstance()), trial_(trial), stats_(stats) {}
 
   PhoneNumberUtil::ErrorType parse(const std::string& text, std::string_view region,
                                    PhoneNumber* number) const {
@@ -49,13 +50,10 @@ class Parser {
 
   // Whether `number`, parsed from a candidate of this form, confirms it.
   // The grouping is tested first: it costs less than validity, and the
-  // numbers that amounts and dates parse to are often valid somewhere.
+  // numbers that amounts and dates parse to are often valid somewhere. The
+  // shortcuts read it from the metadata where that tells it exactly.
   bool confirms(const PhoneNumber& number, const CandidateForm& form) const {
-    if (!form.plus && !form.bare) {
-      std::string national;
-      util_.Format(number, PhoneNumberUtil::NATIONAL, &national);
-      if (digit_groups(national) != form.groups) return false;
-    }
+    if (!form.plus && !form.bare && !grouped_as(number, form.groups)) return false;
     return util_.IsValidNumber(number);
   }
 
@@ -74,7 +72,17 @@ class Parser {
   }
 
  private:
+  bool grouped_as(const PhoneNumber& number, const std::vector<std::size_t>& groups) const {
+    if (trial_ == PhoneTrial::kShortcuts) {
+      if (const std::optional<bool> known = national_grouping_is(number, groups)) return *known;
+    }
+    std::string national;
+    util_.Format(number, PhoneNumberUtil::NATIONAL, &national);
+    return digit_groups(national) == groups;
+  }
+
   const PhoneNumberUtil& util_;
+  PhoneTrial trial_;
   PhoneTrialStats* stats_;
 };
 
@@ -148,7 +156,7 @@ std::optional<std::string_view> accepting_region(std::string_view candidate,
                                                  std::span<const std::string_view> regions,
                                                  PhoneTrial trial, PhoneTrialStats* stats) {
   if (candidate.size() > kMaxPhoneCandidateBytes) return std::nullopt;
-  const Parser parser(stats);
+  const Parser parser(trial, stats);
   const CandidateForm form(candidate);
   const std::string text(candidate);
 

@@ -19,13 +19,6 @@
 
 #include "phone_national_format.h"
 
-// The library keeps its compiled-in metadata behind these two functions,
-// which its installed headers do not declare.
-namespace i18n::phonenumbers {
-int metadata_size();
-const void* metadata_get();
-}  // namespace i18n::phonenumbers
-
 namespace maradune::analyzer {
 namespace {
 
@@ -48,23 +41,6 @@ constexpr std::size_t kNumberLengthLimit = 32;
 constexpr std::string_view kAnyDigits = "\\d*";
 // Matches no string of digits.
 constexpr std::string_view kNoDigits = "a";
-
-// Whether `pattern` uses only syntax that means the same to the library's
-// regular-expression engine and to RE2 over ASCII digits: digits, "\d",
-// classes, groups, alternation and counted or optional repetition.
-bool plain_syntax(std::string_view pattern) {
-  constexpr std::string_view kOperators = "[]-()?:|*+{},";
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const char c = pattern[i];
-    if (c == '\\') {
-      if (i + 1 == pattern.size() || pattern[i + 1] != 'd') return false;
-      ++i;
-    } else if ((c < '0' || c > '9') && kOperators.find(c) == std::string_view::npos) {
-      return false;
-    }
-  }
-  return true;
-}
 
 std::string group(std::string_view pattern) { return "(?:" + std::string(pattern) + ")"; }
 
