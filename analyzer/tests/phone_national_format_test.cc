@@ -89,7 +89,9 @@ TEST(NationalGroupingTest, AgreesWithTheLibrarysNationalFormat) {
     if (!same) continue;
     ++known;
     EXPECT_TRUE(*same) << formatted;
-    if (merged != groups) EXPECT_EQ(national_grouping_is(number, merged), false) << formatted;
+    if (merged != groups) {
+      EXPECT_EQ(national_grouping_is(number, merged), false) << formatted;
+    }
     EXPECT_EQ(national_grouping_is(number, longer), false) << formatted;
   }
   EXPECT_GT(numbers.size(), 2000u);
