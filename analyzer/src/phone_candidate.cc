@@ -13,6 +13,7 @@
 #include "phone_national_format.h"
 #include "phone_region_filter.h"
 #include "phone_regions.h"
+#include "phone_validity.h"
 
 namespace maradune::analyzer {
 namespace {
@@ -51,9 +52,12 @@ class Parser {
   // Whether `number`, parsed from a candidate of this form, confirms it.
   // The grouping is tested first: it costs less than validity, and the
   // numbers that amounts and dates parse to are often valid somewhere. The
-  // shortcuts read it from the metadata where that tells it exactly.
+  // shortcuts read both from the metadata where that tells them exactly.
   bool confirms(const PhoneNumber& number, const CandidateForm& form) const {
     if (!form.plus && !form.bare && !grouped_as(number, form.groups)) return false;
+    if (trial_ == PhoneTrial::kShortcuts) {
+      if (const std::optional<bool> valid = number_is_valid(number)) return *valid;
+    }
     return util_.IsValidNumber(number);
   }
 

@@ -209,8 +209,7 @@ const GroupingTables& grouping_tables() {
   static const GroupingTables* const tables = [] {
     auto* built = new GroupingTables;
     PhoneMetadataCollection collection;
-    if (!collection.ParseFromArray(i18n::phonenumbers::metadata_get(),
-                                   i18n::phonenumbers::metadata_size())) {
+    if (!read_phone_metadata(&collection)) {
       return built;
     }
     const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
@@ -248,6 +247,11 @@ std::optional<std::vector<NationalWriting>> national_writings(
     writings.push_back(std::move(writing));
   }
   return writings;
+}
+
+bool read_phone_metadata(PhoneMetadataCollection* collection) {
+  return collection->ParseFromArray(i18n::phonenumbers::metadata_get(),
+                                    i18n::phonenumbers::metadata_size());
 }
 
 bool plain_syntax(std::string_view pattern) {

@@ -43,6 +43,10 @@ struct NationalWriting {
 std::optional<std::vector<NationalWriting>> national_writings(
     const i18n::phonenumbers::NumberFormat& format);
 
+// Reads the library's compiled-in metadata into `collection`; false if it
+// cannot be read.
+bool read_phone_metadata(i18n::phonenumbers::PhoneMetadataCollection* collection);
+
 // Whether `pattern` uses only syntax that means the same to the library's
 // regular-expression engine and to RE2 over ASCII digits: digits, "\d",
 // classes, groups, alternation and counted or optional repetition.

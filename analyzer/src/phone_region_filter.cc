@@ -338,8 +338,7 @@ namespace {
 std::unique_ptr<PhoneRegionFilter::Rules> build_rules() {
   auto rules = std::make_unique<PhoneRegionFilter::Rules>();
   PhoneMetadataCollection collection;
-  if (!collection.ParseFromArray(i18n::phonenumbers::metadata_get(),
-                                 i18n::phonenumbers::metadata_size())) {
+  if (!read_phone_metadata(&collection)) {
     return rules;
   }
   const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
