@@ -8,6 +8,7 @@
 #include <array>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -93,44 +94,52 @@ struct Region {
   }
 };
 
-// For each calling code, its regions in the library's order; a code with
-// an unreadable region is left to the library.
-struct ValidityTables {
-  std::array<std::vector<std::unique_ptr<Region>>, kCallingCodeLimit> regions;
-  std::array<bool, kCallingCodeLimit> known{};
+// The regions of one calling code in the library's order, or none when
+// one of them cannot be read (then the library is asked).
+using CodeRegions = std::vector<std::unique_ptr<Region>>;
+
+// The metadata, and each calling code's regions read from it on the code's
+// first use: most texts meet few codes, and reading one compiles its
+// patterns.
+class ValidityTables {
+ public:
+  ValidityTables() : read_(read_phone_metadata(&collection_)) {}
+
+  // Null when the library must decide numbers of `code`.
+  const CodeRegions* regions(int code) const {
+    const auto at = static_cast<std::size_t>(code);
+    std::call_once(once_[at], [this, code, at] { codes_[at] = build(code); });
+    return codes_[at].get();
+  }
+
+ private:
+  std::unique_ptr<CodeRegions> build(int code) const {
+    if (!read_) return nullptr;
+    std::list<std::string> names;
+    PhoneNumberUtil::GetInstance()->GetRegionCodesForCountryCallingCode(code, &names);
+    if (names.empty()) return nullptr;
+    auto regions = std::make_unique<CodeRegions>();
+    for (const std::string& name : names) {
+      const PhoneMetadata* found = nullptr;
+      for (const PhoneMetadata& metadata : collection_.metadata()) {
+        if (metadata.id() == name && metadata.country_code() == code) found = &metadata;
+      }
+      if (found == nullptr) return nullptr;
+      regions->push_back(std::make_unique<Region>(*found));
+      if (!regions->back()->readable) return nullptr;
+    }
+    return regions;
+  }
+
+  PhoneMetadataCollection collection_;
+  bool read_;
+  mutable std::array<std::once_flag, kCallingCodeLimit> once_;
+  mutable std::array<std::unique_ptr<CodeRegions>, kCallingCodeLimit> codes_;
 };
 
 const ValidityTables& validity_tables() {
   // Never destroyed: threads still deciding at exit cannot see it go.
-  static const ValidityTables* const tables = [] {
-    auto* built = new ValidityTables;
-    PhoneMetadataCollection collection;
-    if (!read_phone_metadata(&collection)) {
-      return built;
-    }
-    const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
-    for (int code = 1; code < kCallingCodeLimit; ++code) {
-      std::list<std::string> names;
-      util.GetRegionCodesForCountryCallingCode(code, &names);
-      if (names.empty()) continue;
-      auto& regions = built->regions[static_cast<std::size_t>(code)];
-      bool readable = true;
-      for (const std::string& name : names) {
-        const PhoneMetadata* found = nullptr;
-        for (const PhoneMetadata& metadata : collection.metadata()) {
-          if (metadata.id() == name && metadata.country_code() == code) found = &metadata;
-        }
-        if (found == nullptr) {
-          readable = false;
-          break;
-        }
-        regions.push_back(std::make_unique<Region>(*found));
-        readable = readable && regions.back()->readable;
-      }
-      built->known[static_cast<std::size_t>(code)] = readable;
-    }
-    return built;
-  }();
+  static const ValidityTables* const tables = new ValidityTables;
   return *tables;
 }
 
@@ -139,11 +148,11 @@ const ValidityTables& validity_tables() {
 std::optional<bool> number_is_valid(const PhoneNumber& number) {
   const int code = number.country_code();
   if (code <= 0 || code >= kCallingCodeLimit) return std::nullopt;
-  const ValidityTables& tables = validity_tables();
-  if (!tables.known[static_cast<std::size_t>(code)]) return std::nullopt;
+  const CodeRegions* found = validity_tables().regions(code);
+  if (found == nullptr) return std::nullopt;
+  const CodeRegions& regions = *found;
   std::string national;
   PhoneNumberUtil::GetInstance()->GetNationalSignificantNumber(number, &national);
-  const auto& regions = tables.regions[static_cast<std::size_t>(code)];
   // The number belongs to the only region of its code, or else to the
   // first whose leading digits begin it or, lacking those, where it has a
   // type; it is valid if it has a type there.
