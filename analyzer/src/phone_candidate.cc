@@ -203,11 +203,11 @@ std::optional<std::string_view> accepting_region(std::string_view candidate,
     next = 1;
   }
 
-  const PhoneRegionFilter::Query possible = PhoneRegionFilter::instance().query(
+  const PhoneRegionFilter::Query filter = PhoneRegionFilter::instance().query(
       digits, form.plus || form.bare ? nullptr : &form.groups);
   for (std::size_t i = next; i < regions.size(); ++i) {
     const std::size_t listed = listed_index(regions, i);
-    if (listed != std::string_view::npos && !possible.possible(listed)) continue;
+    if (listed != std::string_view::npos && !filter.possible(listed)) continue;
     PhoneNumber number;
     const PhoneNumberUtil::ErrorType error =
         parser.parse(viable ? digits_as_written : text, regions[i], &number);
