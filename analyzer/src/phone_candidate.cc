@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "maradune/analyzer/internal_fault.h"
+#include "phone_national_format.h"
 #include "phone_region_filter.h"
 #include "phone_regions.h"
+#include "phone_validity.h"
 
 namespace maradune::analyzer {
 namespace {
@@ -38,8 +40,8 @@ struct CandidateForm {
 // use; its default logger discards every message, so nothing reaches stderr.
 class Parser {
  public:
-  explicit Parser(PhoneTrialStats* stats)
-      : util_(*PhoneNumberUtil::GetInstance()), stats_(stats) {}
+  Parser(PhoneTrial trial, PhoneTrialStats* stats)
+      : util_(*PhoneNumberUtil::GetInstance()), trial_(trial), stats_(stats) {}
 
   PhoneNumberUtil::ErrorType parse(const std::string& text, std::string_view region,
                                    PhoneNumber* number) const {
@@ -49,12 +51,12 @@ class Parser {
 
   // Whether `number`, parsed from a candidate of this form, confirms it.
   // The grouping is tested first: it costs less than validity, and the
-  // numbers that amounts and dates parse to are often valid somewhere.
+  // numbers that amounts and dates parse to are often valid somewhere. The
+  // shortcuts read both from the metadata where that tells them exactly.
   bool confirms(const PhoneNumber& number, const CandidateForm& form) const {
-    if (!form.plus && !form.bare) {
-      std::string national;
-      util_.Format(number, PhoneNumberUtil::NATIONAL, &national);
-      if (digit_groups(national) != form.groups) return false;
+    if (!form.plus && !form.bare && !grouped_as(number, form.groups)) return false;
+    if (trial_ == PhoneTrial::kShortcuts) {
+      if (const std::optional<bool> valid = number_is_valid(number)) return *valid;
     }
     return util_.IsValidNumber(number);
   }
@@ -89,7 +91,17 @@ class Parser {
   }
 
  private:
+  bool grouped_as(const PhoneNumber& number, const std::vector<std::size_t>& groups) const {
+    if (trial_ == PhoneTrial::kShortcuts) {
+      if (const std::optional<bool> known = national_grouping_is(number, groups)) return *known;
+    }
+    std::string national;
+    util_.Format(number, PhoneNumberUtil::NATIONAL, &national);
+    return digit_groups(national) == groups;
+  }
+
   const PhoneNumberUtil& util_;
+  PhoneTrial trial_;
   PhoneTrialStats* stats_;
 };
 
@@ -163,7 +175,7 @@ std::optional<std::string_view> accepting_region(std::string_view candidate,
                                                  std::span<const std::string_view> regions,
                                                  PhoneTrial trial, PhoneTrialStats* stats) {
   if (candidate.size() > kMaxPhoneCandidateBytes) return std::nullopt;
-  const Parser parser(stats);
+  const Parser parser(trial, stats);
   const CandidateForm form(candidate);
   const std::string text(candidate);
 
@@ -209,11 +221,11 @@ std::optional<std::string_view> accepting_region(std::string_view candidate,
     next = 1;
   }
 
-  const PhoneRegionSet possible = PhoneRegionFilter::instance().possible_regions(
+  const PhoneRegionFilter::Query filter = PhoneRegionFilter::instance().query(
       digits, form.plus || form.bare ? nullptr : &form.groups);
   for (std::size_t i = next; i < regions.size(); ++i) {
     const std::size_t listed = listed_index(regions, i);
-    if (listed != std::string_view::npos && !possible[listed]) continue;
+    if (listed != std::string_view::npos && !filter.possible(listed)) continue;
     PhoneNumber number;
     const PhoneNumberUtil::ErrorType error =
         parser.parse(viable ? digits_as_written : text, regions[i], &number);

@@ -1,5 +1,11 @@
 #include "phone_national_format.h"
 
+#include <phonenumbers/phonenumberutil.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -125,6 +131,105 @@ std::optional<std::size_t> prefix_digits(std::string_view format, std::size_t gr
   return digits;
 }
 
+
+using i18n::phonenumbers::NumberFormat;
+using i18n::phonenumbers::PhoneMetadata;
+using i18n::phonenumbers::PhoneMetadataCollection;
+using i18n::phonenumbers::PhoneNumber;
+using i18n::phonenumbers::PhoneNumberUtil;
+
+// Whether every "$" of `text` is a reference to a group from 1 to `groups`
+// followed by no further digit, and it holds no "\": then the library's
+// replacement reads it as plain text and those references.
+bool plain_references(std::string_view text, std::size_t groups) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\') return false;
+    if (text[i] != '$') continue;
+    if (i + 1 >= text.size() || text[i + 1] < '1' ||
+        static_cast<std::size_t>(text[i + 1] - '0') > groups) {
+      return false;
+    }
+    if (i + 2 < text.size() && text[i + 2] >= '0' && text[i + 2] <= '9') return false;
+    ++i;
+  }
+  return true;
+}
+
+// One national format of a calling code's main region, read so that the
+// grouping it gives a number can be worked out without the library.
+struct ReadFormat {
+  bool readable = false;          // else the library must format
+  std::unique_ptr<RE2> leading;   // its most detailed leading digits; null: any
+  std::vector<std::pair<int, int>> lengths;  // of its pattern's groups
+  std::size_t shortest = 0;       // the numbers its pattern fits, whole
+  std::size_t longest = 0;
+  std::string written;            // its format, national prefix rule applied
+};
+
+ReadFormat read_format(const NumberFormat& format) {
+  ReadFormat read;
+  const auto lengths = group_lengths(format.pattern());
+  if (!lengths || lengths->empty() || lengths->size() > 9) return read;
+  if (!plain_references(format.format(), lengths->size())) return read;
+  read.written = format.format();
+  const std::string& rule = format.national_prefix_formatting_rule();
+  if (!rule.empty()) {
+    if (!plain_references(rule, 1)) return read;
+    read.written = with_national_prefix(read.written, rule);
+  }
+  if (format.leading_digits_pattern_size() > 0) {
+    // The library tests the last, most detailed one, from the start.
+    const std::string& leading =
+        format.leading_digits_pattern(format.leading_digits_pattern_size() - 1);
+    if (!plain_syntax(leading)) return read;
+    RE2::Options options;
+    options.set_log_errors(false);
+    read.leading = std::make_unique<RE2>("(?:" + leading + ")", options);
+    if (!read.leading->ok()) return read;
+  }
+  read.lengths = *lengths;
+  for (const auto& [low, high] : read.lengths) {
+    read.shortest += static_cast<std::size_t>(low);
+    read.longest += static_cast<std::size_t>(high);
+  }
+  read.readable = true;
+  return read;
+}
+
+// The formats the library picks from, in its order, for each calling code;
+// a code without them is left to the library.
+struct GroupingTables {
+  static constexpr int kCallingCodeLimit = 1000;
+  std::array<std::vector<ReadFormat>, kCallingCodeLimit> formats;
+  std::array<bool, kCallingCodeLimit> known{};
+};
+
+const GroupingTables& grouping_tables() {
+  // Never destroyed: threads still deciding at exit cannot see it go.
+  static const GroupingTables* const tables = [] {
+    auto* built = new GroupingTables;
+    PhoneMetadataCollection collection;
+    if (!read_phone_metadata(&collection)) {
+      return built;
+    }
+    const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
+    for (const PhoneMetadata& metadata : collection.metadata()) {
+      const int code = metadata.country_code();
+      if (code <= 0 || code >= GroupingTables::kCallingCodeLimit) continue;
+      // A number is formatted by the region its calling code names first.
+      std::string main;
+      util.GetRegionCodeForCountryCode(code, &main);
+      if (metadata.id() != main) continue;
+      for (const NumberFormat& format : metadata.number_format()) {
+        built->formats[static_cast<std::size_t>(code)].push_back(read_format(format));
+      }
+      built->known[static_cast<std::size_t>(code)] = true;
+    }
+    return built;
+  }();
+  return *tables;
+}
+
 }  // namespace
 
 std::optional<std::vector<NationalWriting>> national_writings(
@@ -142,6 +247,91 @@ std::optional<std::vector<NationalWriting>> national_writings(
     writings.push_back(std::move(writing));
   }
   return writings;
+}
+
+bool read_phone_metadata(PhoneMetadataCollection* collection) {
+  return collection->ParseFromArray(i18n::phonenumbers::metadata_get(),
+                                    i18n::phonenumbers::metadata_size());
+}
+
+bool plain_syntax(std::string_view pattern) {
+  constexpr std::string_view kOperators = "[]-()?:|*+{},";
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == '\\') {
+      if (i + 1 == pattern.size() || pattern[i + 1] != 'd') return false;
+      ++i;
+    } else if ((c < '0' || c > '9') && kOperators.find(c) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<bool> national_grouping_is(const PhoneNumber& number,
+                                         const std::vector<std::size_t>& groups) {
+  // An extension is written after the number; a zero number may be written
+  // as the text it was parsed from.
+  if (number.has_extension() || number.national_number() == 0) return std::nullopt;
+  const GroupingTables& tables = grouping_tables();
+  const int code = number.country_code();
+  if (code <= 0 || code >= GroupingTables::kCallingCodeLimit) return std::nullopt;
+  if (!tables.known[static_cast<std::size_t>(code)]) return std::nullopt;
+  std::string national;
+  PhoneNumberUtil::GetInstance()->GetNationalSignificantNumber(number, &national);
+  const std::size_t size = national.size();
+
+  // The first format whose leading digits begin the number and whose
+  // pattern fits it whole; a row of digit groups fits every number of a
+  // length between its shortest and longest.
+  const ReadFormat* chosen = nullptr;
+  for (const ReadFormat& format : tables.formats[static_cast<std::size_t>(code)]) {
+    if (!format.readable) return std::nullopt;
+    if (format.leading != nullptr &&
+        !format.leading->Match(national, 0, size, RE2::ANCHOR_START, nullptr, 0)) {
+      continue;
+    }
+    if (size >= format.shortest && size <= format.longest) {
+      chosen = &format;
+      break;
+    }
+  }
+  // No format: the number is written as it is.
+  if (chosen == nullptr) return groups.size() == 1 && groups[0] == size;
+
+  // The pattern matches from the start, each group as long as the groups
+  // after it allow; that covers the whole number.
+  std::array<std::size_t, 9> taken{};
+  std::size_t rest = size;
+  std::size_t after = chosen->shortest;
+  for (std::size_t k = 0; k < chosen->lengths.size(); ++k) {
+    const auto [low, high] = chosen->lengths[k];
+    after -= static_cast<std::size_t>(low);
+    taken[k] = std::min(static_cast<std::size_t>(high), rest - after);
+    rest -= taken[k];
+  }
+
+  std::size_t next = 0;
+  std::size_t run = 0;
+  auto end_run = [&] {
+    if (run == 0) return true;
+    const bool same = next < groups.size() && groups[next] == run;
+    ++next;
+    run = 0;
+    return same;
+  };
+  const std::string& written = chosen->written;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const char c = written[i];
+    if (c == '$') {
+      run += taken[static_cast<std::size_t>(written[++i] - '1')];
+    } else if (c >= '0' && c <= '9') {
+      ++run;
+    } else if (!end_run()) {
+      return false;
+    }
+  }
+  return end_run() && next == groups.size();
 }
 
 }  // namespace maradune::analyzer

@@ -2,12 +2,21 @@
 #define MARADUNE_ANALYZER_PHONE_NATIONAL_FORMAT_H_
 
 #include <phonenumbers/phonemetadata.pb.h>
+#include <phonenumbers/phonenumber.pb.h>
 
 #include <cstddef>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// The library keeps its compiled-in metadata behind these two functions,
+// which its installed headers do not declare.
+namespace i18n::phonenumbers {
+int metadata_size();
+const void* metadata_get();
+}  // namespace i18n::phonenumbers
 
 namespace maradune::analyzer {
 
@@ -33,6 +42,23 @@ struct NationalWriting {
 // string cannot be read so.
 std::optional<std::vector<NationalWriting>> national_writings(
     const i18n::phonenumbers::NumberFormat& format);
+
+// Reads the library's compiled-in metadata into `collection`; false if it
+// cannot be read.
+bool read_phone_metadata(i18n::phonenumbers::PhoneMetadataCollection* collection);
+
+// Whether `pattern` uses only syntax that means the same to the library's
+// regular-expression engine and to RE2 over ASCII digits: digits, "\d",
+// classes, groups, alternation and counted or optional repetition.
+bool plain_syntax(std::string_view pattern);
+
+// Whether the national format that the library writes for `number` (what
+// PhoneNumberUtil::Format gives with NATIONAL) has ASCII digit runs of the
+// lengths `groups`, worked out from the metadata without formatting.
+// Nullopt when the metadata cannot tell it exactly: the caller formats
+// then. Thread-safe; the tables are read from the metadata on first use.
+std::optional<bool> national_grouping_is(const i18n::phonenumbers::PhoneNumber& number,
+                                         const std::vector<std::size_t>& groups);
 
 }  // namespace maradune::analyzer
 

@@ -19,13 +19,6 @@
 
 #include "phone_national_format.h"
 
-// The library keeps its compiled-in metadata behind these two functions,
-// which its installed headers do not declare.
-namespace i18n::phonenumbers {
-int metadata_size();
-const void* metadata_get();
-}  // namespace i18n::phonenumbers
-
 namespace maradune::analyzer {
 namespace {
 
@@ -48,23 +41,6 @@ constexpr std::size_t kNumberLengthLimit = 32;
 constexpr std::string_view kAnyDigits = "\\d*";
 // Matches no string of digits.
 constexpr std::string_view kNoDigits = "a";
-
-// Whether `pattern` uses only syntax that means the same to the library's
-// regular-expression engine and to RE2 over ASCII digits: digits, "\d",
-// classes, groups, alternation and counted or optional repetition.
-bool plain_syntax(std::string_view pattern) {
-  constexpr std::string_view kOperators = "[]-()?:|*+{},";
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const char c = pattern[i];
-    if (c == '\\') {
-      if (i + 1 == pattern.size() || pattern[i + 1] != 'd') return false;
-      ++i;
-    } else if ((c < '0' || c > '9') && kOperators.find(c) == std::string_view::npos) {
-      return false;
-    }
-  }
-  return true;
-}
 
 std::string group(std::string_view pattern) { return "(?:" + std::string(pattern) + ")"; }
 
@@ -362,8 +338,7 @@ namespace {
 std::unique_ptr<PhoneRegionFilter::Rules> build_rules() {
   auto rules = std::make_unique<PhoneRegionFilter::Rules>();
   PhoneMetadataCollection collection;
-  if (!collection.ParseFromArray(i18n::phonenumbers::metadata_get(),
-                                 i18n::phonenumbers::metadata_size())) {
+  if (!read_phone_metadata(&collection)) {
     return rules;
   }
   const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
@@ -620,50 +595,47 @@ bool laid_out(const PhoneRegionFilter::Rules::Region& region, const Grouping& gr
 
 }  // namespace
 
-PhoneRegionSet PhoneRegionFilter::possible_regions(std::string_view digits,
-                                                   const std::vector<std::size_t>* grouping) const {
-  PhoneRegionSet possible;
-  if (!rules_->read) return possible.set();
+PhoneRegionFilter::Query PhoneRegionFilter::query(
+    std::string_view digits, const std::vector<std::size_t>* grouping) const {
+  Query query;
+  query.rules_ = rules_.get();
+  query.digits_ = digits;
+  if (!rules_->read) return query;
 
   // Regions whose calling code can format a number as the candidate is
   // grouped, and whether any calling code can.
-  PhoneRegionSet grouped;
-  bool grouped_anywhere = true;
-  std::optional<Grouping> key;
-  std::size_t grouped_digits = 0;
   if (grouping != nullptr && grouping->size() > 1 &&
       std::all_of(grouping->begin(), grouping->end(), [](std::size_t run) { return run < 256; })) {
-    key.emplace(grouping->begin(), grouping->end());
-    for (std::size_t run : *grouping) grouped_digits += run;
-    grouped = rules_->any_grouping;
-    const auto found = rules_->grouped_regions.find(*key);
-    if (found != rules_->grouped_regions.end()) grouped |= found->second;
-    grouped_anywhere = rules_->every_grouping_unknown || rules_->every_grouping.contains(*key);
+    query.keyed_ = true;
+    query.key_.assign(grouping->begin(), grouping->end());
+    for (std::size_t run : *grouping) query.grouped_digits_ += run;
+    query.grouped_ = rules_->any_grouping;
+    const auto found = rules_->grouped_regions.find(query.key_);
+    if (found != rules_->grouped_regions.end()) query.grouped_ |= found->second;
+    query.grouped_anywhere_ =
+        rules_->every_grouping_unknown || rules_->every_grouping.contains(query.key_);
   } else {
-    grouped.set();
+    query.grouped_.set();
   }
+  return query;
+}
 
-  for (std::size_t i = 0; i < kRegionCount; ++i) {
-    const Rules::Region& region = rules_->regions[i];
-    if (region.unknown) {
-      possible[i] = true;
-      continue;
+bool PhoneRegionFilter::Query::possible(std::size_t index) const {
+  if (!rules_->read) return true;
+  const Rules::Region& region = rules_->regions[index];
+  if (region.unknown) return true;
+  // The cheaper tests first: a grouping, then a prefix, then whole forms.
+  if (grouped_[index]) {
+    if ((!keyed_ || laid_out(region, key_, grouped_digits_, digits_)) &&
+        may_be_national(region, digits_)) {
+      return true;
     }
-    // The cheaper tests first: a grouping, then a prefix, then whole forms.
-    bool national = false;
-    if (grouped[i]) {
-      national = (!key || laid_out(region, *key, grouped_digits, digits)) &&
-                 may_be_national(region, digits);
-      national = national || may_transform(region, digits);
-    }
-    possible[i] =
-        national ||
-        (grouped_anywhere && may_begin(region.international_first_digits, digits) &&
-         region.international_prefix->Match(digits, 0, digits.size(), RE2::ANCHOR_START, nullptr,
-                                            0) &&
-         valid_after_international_prefix(*rules_, region, digits));
+    if (may_transform(region, digits_)) return true;
   }
-  return possible;
+  return grouped_anywhere_ && may_begin(region.international_first_digits, digits_) &&
+         region.international_prefix->Match(digits_, 0, digits_.size(), RE2::ANCHOR_START,
+                                            nullptr, 0) &&
+         valid_after_international_prefix(*rules_, region, digits_);
 }
 
 }  // namespace maradune::analyzer

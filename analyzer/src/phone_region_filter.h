@@ -4,6 +4,7 @@
 #include <bitset>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,18 +35,39 @@ class PhoneRegionFilter {
   PhoneRegionFilter(const PhoneRegionFilter&) = delete;
   PhoneRegionFilter& operator=(const PhoneRegionFilter&) = delete;
 
+  struct Rules;  // what was read from the metadata; opaque
+
+  // One candidate, asked about one region at a time, so that a decision
+  // that stops at an early region reads no rules of the later ones. Refers
+  // to the digits it was made from, which must outlive it.
+  class Query {
+   public:
+    // Whether parsing the candidate for kPhoneRegions[index], or the same
+    // digits after a "+" whose calling code is unknown, can give a valid
+    // number (grouped as asked); true may also mean "cannot tell".
+    bool possible(std::size_t index) const;
+
+   private:
+    friend class PhoneRegionFilter;
+    Query() = default;
+
+    const Rules* rules_ = nullptr;
+    std::string_view digits_;
+    std::string key_;                  // the grouping, when one is asked for
+    bool keyed_ = false;
+    std::size_t grouped_digits_ = 0;   // the digits the grouping holds
+    PhoneRegionSet grouped_;           // regions whose formats can group so
+    bool grouped_anywhere_ = true;     // whether any calling code's can
+  };
+
   // `digits`: the ASCII digits that the parser keeps of a candidate written
   // without letters, extension marks or a "+" past its first character (the
   // digits after a leading "+", when it has one). `grouping`: the lengths of
   // the candidate's ASCII digit runs when the number's national format must
-  // group its digits the same way, else null. Returns a set that holds
-  // every region of kPhoneRegions for which parsing that candidate, or the
-  // same digits after a "+" whose calling code is unknown, can give a valid
-  // number (so grouped); it may hold more.
-  PhoneRegionSet possible_regions(std::string_view digits,
-                                  const std::vector<std::size_t>* grouping) const;
-
-  struct Rules;  // what was read from the metadata; opaque
+  // group its digits the same way, else null. Every region for which
+  // parsing that candidate can give a valid number is possible() in the
+  // answer.
+  Query query(std::string_view digits, const std::vector<std::size_t>* grouping) const;
 
  private:
   PhoneRegionFilter();
