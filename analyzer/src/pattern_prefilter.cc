@@ -21,8 +21,9 @@ namespace {
 
 // Patterns per set. One automaton for all patterns at once has to track
 // every combination of their states and rebuilds them faster than it can
-// cache them on number-rich text; small groups stay cheap.
-constexpr size_t kGroupSize = 8;
+// cache them on number-rich text; a few mid-sized sets of alike patterns
+// stay cheap, and each set left out saves a pass over the text.
+constexpr size_t kGroupSize = 32;
 
 // Memory for all sets' programs and their lazily built automata, shared
 // out evenly; a text that exhausts a set's share only loses the shortcut
@@ -115,11 +116,18 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
   }
 
   // Then the sets, each over patterns that require the same characters, so
-  // that a text lacking them skips the whole set.
+  // that a text lacking them skips the whole set. Within those, patterns
+  // that span alike many bytes go together: the long counted repetitions,
+  // whose states multiply with every other pattern's, then share one set
+  // rather than enlarge each.
   std::vector<size_t> order(sources.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return required_[a] < required_[b]; });
+  std::vector<size_t> reach(sources.size());
+  for (size_t slot = 0; slot < sources.size(); ++slot) reach[slot] = pattern_max_bytes(sources[slot]);
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (required_[a] != required_[b]) return required_[a] < required_[b];
+    return reach[a] < reach[b];
+  });
   uint32_t group_required = 0;
   size_t in_group = 0;
   for (size_t slot : order) {

@@ -1310,19 +1310,23 @@ std::string expand_guards(const std::string& printed) {
 namespace {
 
 // Whether every match of `node` holds a character of `chars`.
+// The characters a literal, class or dot matches, flags applied.
+icu::UnicodeSet single_chars(const Node& node) {
+  if (node.kind != Kind::kLiteral) return effective_set(node);
+  Node single;
+  single.kind = Kind::kClass;
+  single.set.add(node.literal);
+  single.flags = node.flags;
+  return effective_set(single);
+}
+
 bool requires_char(const Node& node, const icu::UnicodeSet& chars) {
   auto requires_it = [&](const Node& child) { return requires_char(child, chars); };
   switch (node.kind) {
-    case Kind::kLiteral: {
-      Node single;
-      single.kind = Kind::kClass;
-      single.set.add(node.literal);
-      single.flags = node.flags;
-      return chars.containsAll(effective_set(single));
-    }
+    case Kind::kLiteral:
     case Kind::kClass:
     case Kind::kDot:
-      return chars.containsAll(effective_set(node));
+      return chars.containsAll(single_chars(node));
     case Kind::kGroup:
     case Kind::kConcat:
       return any_child(node, requires_it);
@@ -1334,6 +1338,48 @@ bool requires_char(const Node& node, const icu::UnicodeSet& chars) {
       return node.min >= 1 && requires_it(*node.children[0]);
     default:
       return false;
+  }
+}
+
+constexpr size_t kUnboundedBytes = static_cast<size_t>(-1);
+
+// The UTF-8 length of the longest member of `set` (0 when empty).
+size_t widest_member_bytes(const icu::UnicodeSet& set) {
+  if (set.getRangeCount() == 0) return 0;
+  return static_cast<size_t>(U8_LENGTH(set.getRangeEnd(set.getRangeCount() - 1)));
+}
+
+// The most bytes a match of `node` can span, or kUnboundedBytes.
+size_t max_bytes(const Node& node) {
+  switch (node.kind) {
+    case Kind::kLiteral:
+    case Kind::kClass:
+    case Kind::kDot:
+      return widest_member_bytes(single_chars(node));
+    case Kind::kGroup:
+    case Kind::kConcat: {
+      size_t total = 0;
+      for (const auto& child : node.children) {
+        const size_t bytes = max_bytes(*child);
+        if (bytes == kUnboundedBytes) return kUnboundedBytes;
+        total += bytes;
+      }
+      return total;
+    }
+    case Kind::kAlternate: {
+      size_t widest = 0;
+      for (const auto& child : node.children) widest = std::max(widest, max_bytes(*child));
+      return widest;
+    }
+    case Kind::kRepeat: {
+      if (node.max == kUnbounded) return kUnboundedBytes;
+      const size_t once = max_bytes(*node.children[0]);
+      return once == kUnboundedBytes ? kUnboundedBytes : once * static_cast<size_t>(node.max);
+    }
+    case Kind::kGuard:
+      return U8_MAX_LENGTH;
+    default:
+      return 0;
   }
 }
 
@@ -1371,6 +1417,12 @@ bool pattern_requires(std::string_view pattern, const icu::UnicodeSet& chars) {
   std::string error;
   NodePtr root = Parser(pattern).parse(&error);
   return root != nullptr && requires_char(*root, chars);
+}
+
+size_t pattern_max_bytes(std::string_view pattern) {
+  std::string error;
+  NodePtr root = Parser(pattern).parse(&error);
+  return root == nullptr ? kUnboundedBytes : max_bytes(*root);
 }
 
 bool translate_pattern(std::string_view pattern, TranslatedPattern* out, std::string* error) {

@@ -3,6 +3,7 @@
 
 #include <unicode/uniset.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,11 @@ std::string widen_word_classes(std::string_view program);
 // holds at least one character of `chars`, so that a text without such a
 // character has no match. False when the pattern does not parse.
 bool pattern_requires(std::string_view pattern, const icu::UnicodeSet& chars);
+
+// The most bytes of UTF-8 text a match of `pattern` can span, not counting
+// what its anchors and word boundaries look at; SIZE_MAX when a repetition
+// is unbounded or the pattern does not parse.
+size_t pattern_max_bytes(std::string_view pattern);
 
 }  // namespace maradune::analyzer
 
