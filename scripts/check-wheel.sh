@@ -32,8 +32,6 @@ assert maradune_rs.__file__.startswith(sys.prefix), maradune_rs.__file__
 assert importlib.metadata.version("maradune_rs") == maradune_rs.__version__
 print(maradune_rs.analyze("mail jane@example.com"))
 PY
-PYTHONDONTWRITEBYTECODE=1 "$work/venv/bin/python" -m pytest -q -p no:cacheprovider \
-  --rootdir "$work" "$work/src/bindings/python/tests"
 
 for extra in ${EXTRA_PYTHONS:-}; do
   "$extra" -c pass >/dev/null 2>&1 || { echo "check-wheel: no $extra here, skipped"; continue; }
@@ -47,3 +45,7 @@ assert found == [{"entity_type": "EMAIL_ADDRESS", "start": 5, "end": 21, "score"
 assert maradune_rs.anonymize("mail jane@example.com", operator="mask", masking_char="#") == "mail " + "#" * 16
 print("check-wheel: Python", sys.version.split()[0], "loads the wheel")'
 done
+
+# Last, so the test runner's summary closes the output.
+PYTHONDONTWRITEBYTECODE=1 "$work/venv/bin/python" -m pytest -q -p no:cacheprovider \
+  --rootdir "$work" "$work/src/bindings/python/tests"
