@@ -75,6 +75,19 @@ bool uses_class_operations(std::string_view pattern) {
   return false;
 }
 
+// Whether the pattern writes a repetition count with a leading zero, as in
+// "d{01}". Our syntax reads that as a count; RE2 reads the braces as
+// literal text, so the two are not compared there.
+bool uses_zero_padded_count(std::string_view pattern) {
+  for (std::size_t i = 0; i + 2 < pattern.size(); ++i) {
+    if ((pattern[i] == '{' || pattern[i] == ',') && pattern[i + 1] == '0' &&
+        pattern[i + 2] >= '0' && pattern[i + 2] <= '9') {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -105,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  if (is_ascii(text) && !uses_rewritten_escape(pattern) && !uses_class_operations(pattern)) {
+  if (is_ascii(text) && !uses_rewritten_escape(pattern) && !uses_class_operations(pattern) &&
+      !uses_zero_padded_count(pattern)) {
     bool re2_ok = false;
     const std::optional<Regex::Match> expected = re2_first_match(pattern, text, &re2_ok);
     if (re2_ok) {
