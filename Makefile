@@ -62,9 +62,10 @@ fuzz-build:
 	  -DMARADUNE_PYTHON=OFF -DMARADUNE_BENCH=OFF -DBUILD_TESTING=OFF
 	cmake --build $(FUZZ_BUILD) --target fuzz_targets -j $(JOBS)
 
-# Every target for 45 seconds, in parallel: the CI run.
+# Every target for 45 seconds, in parallel, exploring the same way each
+# time: the CI run.
 fuzz-smoke: fuzz-build
-	fuzz/run.sh $(FUZZ_BUILD) 45
+	FUZZ_SEED=1 fuzz/run.sh $(FUZZ_BUILD) 45
 
 # A longer campaign: make fuzz FUZZ_SECONDS=1800 [FUZZ_PARALLEL=3]
 fuzz: fuzz-build

@@ -4,7 +4,10 @@
 # Fails when any target finds a crash, a leak, a timeout or an
 # out-of-memory; the input that did it is kept in BUILD_DIR/fuzz-artifacts.
 #
-# usage: fuzz/run.sh BUILD_DIR SECONDS [PARALLEL]
+# usage: [FUZZ_SEED=N] fuzz/run.sh BUILD_DIR SECONDS [PARALLEL]
+#
+# FUZZ_SEED fixes libFuzzer's random choices, so a short run explores the
+# same way each time (the CI run); without it every run explores anew.
 set -uo pipefail
 build=$1
 seconds=$2
@@ -21,7 +24,8 @@ for t in "${targets[@]}"; do
   # Low priority: the run shares the machine with builds and tests. The
   # status goes to a file, since wait -n may already have collected it.
   (
-    nice -n 19 "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=30 \
+    nice -n 19 "$build/fuzz/${t}_fuzz" ${FUZZ_SEED:+-seed="$FUZZ_SEED"} \
+      -max_total_time="$seconds" -timeout=30 \
       -rss_limit_mb=3072 -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$t-" \
       "$corpus" > "$build/fuzz-artifacts/$t.log" 2>&1
     echo $? > "$build/fuzz-artifacts/$t.status"
