@@ -199,7 +199,6 @@ ReadFormat read_format(const NumberFormat& format) {
 // The formats the library picks from, in its order, for each calling code;
 // a code without them is left to the library.
 struct GroupingTables {
-  static constexpr int kCallingCodeLimit = 1000;
   std::array<std::vector<ReadFormat>, kCallingCodeLimit> formats;
   std::array<bool, kCallingCodeLimit> known{};
 };
@@ -215,7 +214,7 @@ const GroupingTables& grouping_tables() {
     const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
     for (const PhoneMetadata& metadata : collection.metadata()) {
       const int code = metadata.country_code();
-      if (code <= 0 || code >= GroupingTables::kCallingCodeLimit) continue;
+      if (code <= 0 || code >= kCallingCodeLimit) continue;
       // A number is formatted by the region its calling code names first.
       std::string main;
       util.GetRegionCodeForCountryCode(code, &main);
@@ -255,6 +254,8 @@ bool read_phone_metadata(PhoneMetadataCollection* collection) {
 }
 
 bool plain_syntax(std::string_view pattern) {
+  // "{,n}" is a repetition to RE2 only.
+  if (pattern.find("{,") != std::string_view::npos) return false;
   constexpr std::string_view kOperators = "[]-()?:|*+{},";
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     const char c = pattern[i];
@@ -275,7 +276,7 @@ std::optional<bool> national_grouping_is(const PhoneNumber& number,
   if (number.has_extension() || number.national_number() == 0) return std::nullopt;
   const GroupingTables& tables = grouping_tables();
   const int code = number.country_code();
-  if (code <= 0 || code >= GroupingTables::kCallingCodeLimit) return std::nullopt;
+  if (code <= 0 || code >= kCallingCodeLimit) return std::nullopt;
   if (!tables.known[static_cast<std::size_t>(code)]) return std::nullopt;
   std::string national;
   PhoneNumberUtil::GetInstance()->GetNationalSignificantNumber(number, &national);

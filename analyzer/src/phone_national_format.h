@@ -43,6 +43,9 @@ struct NationalWriting {
 std::optional<std::vector<NationalWriting>> national_writings(
     const i18n::phonenumbers::NumberFormat& format);
 
+// Calling codes have one to three digits: every one is below this.
+inline constexpr int kCallingCodeLimit = 1000;
+
 // Reads the library's compiled-in metadata into `collection`; false if it
 // cannot be read.
 bool read_phone_metadata(i18n::phonenumbers::PhoneMetadataCollection* collection);

@@ -30,9 +30,6 @@ using i18n::phonenumbers::PhoneNumberUtil;
 
 constexpr std::size_t kRegionCount = kPhoneRegions.size();
 
-// Calling codes have one to three digits.
-constexpr int kCallingCodeLimit = 1000;
-
 // National numbers are shorter than this.
 constexpr std::size_t kNumberLengthLimit = 32;
 

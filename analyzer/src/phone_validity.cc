@@ -23,12 +23,10 @@ using i18n::phonenumbers::PhoneNumber;
 using i18n::phonenumbers::PhoneNumberDesc;
 using i18n::phonenumbers::PhoneNumberUtil;
 
-constexpr int kCallingCodeLimit = 1000;
-
 // A pattern RE2 reads as the library does, compiled; null when it is not
-// plain or RE2 refuses it. "{,n}" is a repetition to RE2 only.
+// plain or RE2 refuses it.
 std::unique_ptr<RE2> compile_plain(const std::string& pattern) {
-  if (!plain_syntax(pattern) || pattern.find("{,") != std::string::npos) return nullptr;
+  if (!plain_syntax(pattern)) return nullptr;
   RE2::Options options;
   options.set_log_errors(false);
   auto re = std::make_unique<RE2>("(?:" + pattern + ")", options);
