@@ -17,7 +17,7 @@
 #include "fuzz_check.h"
 #include "maradune/analyzer/analyzer_engine.h"
 #include "maradune/analyzer/unicode_case.h"
-#include "utf8.h"
+#include "maradune/base/utf8.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text = input.ConsumeRemainingBytesAsString();
 
   const std::vector<an::Detection> result = engine().analyze(text, language, options);
-  if (maradune::anonymizer::check_utf8(text).has_value()) {
+  if (maradune::base::check_utf8(text).has_value()) {
     FUZZ_CHECK(result.empty());
     return 0;
   }
@@ -100,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < result.size(); ++i) {
     const an::Detection& d = result[i];
     FUZZ_CHECK(d.start <= d.end && d.end <= text.size());
-    FUZZ_CHECK(maradune::anonymizer::is_char_boundary(text, d.start));
-    FUZZ_CHECK(maradune::anonymizer::is_char_boundary(text, d.end));
+    FUZZ_CHECK(maradune::base::is_char_boundary(text, d.start));
+    FUZZ_CHECK(maradune::base::is_char_boundary(text, d.end));
     FUZZ_CHECK(d.score >= threshold);
     FUZZ_CHECK(d.score >= 0.0 && d.score <= 1.0);
     FUZZ_CHECK(requested.count(d.entity_type) == 1);

@@ -11,7 +11,7 @@
 #include "crypto_operators.h"
 #include "fuzz_check.h"
 #include "maradune/anonymizer/param_map.h"
-#include "utf8.h"
+#include "maradune/base/utf8.h"
 
 namespace an = maradune::anonymizer;
 
@@ -33,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   params.emplace("key", an::ParamValue::string(key));
   const an::Result<std::string> plain = an::apply_decrypt(text, params);
   // Whatever decrypt returns is text the caller may hand on: valid UTF-8.
-  if (plain.ok()) FUZZ_CHECK(!an::check_utf8(plain.value()).has_value());
+  if (plain.ok()) FUZZ_CHECK(!maradune::base::check_utf8(plain.value()).has_value());
   return 0;
 }

@@ -16,7 +16,7 @@
 
 #include "fuzz_check.h"
 #include "maradune/analyzer/regex.h"
-#include "utf8.h"
+#include "maradune/base/utf8.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(re.pattern() == pattern);
   if (!re.ok()) return 0;
   // Matching requires UTF-8; the callers guarantee it.
-  if (maradune::anonymizer::check_utf8(text).has_value()) return 0;
+  if (maradune::base::check_utf8(text).has_value()) return 0;
 
   const std::vector<Regex::Match> all = re.find_all(text);
   const std::optional<Regex::Match> first = re.find(text);
@@ -108,8 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < all.size(); ++i) {
     const Regex::Match& m = all[i];
     FUZZ_CHECK(m.start <= m.end && m.end <= text.size());
-    FUZZ_CHECK(maradune::anonymizer::is_char_boundary(text, m.start));
-    FUZZ_CHECK(maradune::anonymizer::is_char_boundary(text, m.end));
+    FUZZ_CHECK(maradune::base::is_char_boundary(text, m.start));
+    FUZZ_CHECK(maradune::base::is_char_boundary(text, m.end));
     if (i > 0) {
       const Regex::Match& prev = all[i - 1];
       FUZZ_CHECK(prev.end <= m.start);

@@ -9,7 +9,7 @@
 #include "builtin_operator.h"
 #include "kept_span_index.h"
 #include "stable_merge_sort.h"
-#include "utf8.h"
+#include "maradune/base/utf8.h"
 
 namespace maradune::anonymizer {
 namespace {
@@ -26,7 +26,7 @@ Result<void> validate_spans(std::string_view text, const std::vector<DetectedSpa
       return AnonymizeError("invalid span " + span_text(span) + ": outside the text of " +
                             std::to_string(text.size()) + " bytes");
     }
-    if (!is_char_boundary(text, span.start) || !is_char_boundary(text, span.end)) {
+    if (!base::is_char_boundary(text, span.start) || !base::is_char_boundary(text, span.end)) {
       return AnonymizeError("invalid span " + span_text(span) +
                             ": not on UTF-8 character boundaries");
     }

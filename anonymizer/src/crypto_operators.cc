@@ -2,8 +2,8 @@
 
 #include "aes_cbc.h"
 #include "base64.h"
-#include "utf8.h"
-#include "white_space.h"
+#include "maradune/base/utf8.h"
+#include "maradune/base/white_space.h"
 
 namespace maradune::anonymizer {
 namespace {
@@ -41,14 +41,14 @@ Result<std::string> apply_encrypt(std::string_view text, const ParamMap& params)
 Result<std::string> apply_decrypt(std::string_view text, const ParamMap& params) {
   const auto key = param_str(params, "key");
   if (!key.has_value()) return key_required();
-  Result<std::string> decoded = base64_decode(trim_white_space(text));
+  Result<std::string> decoded = base64_decode(base::trim_white_space(text));
   if (!decoded.ok()) return AnonymizeError("invalid base64: " + decoded.error().message());
   const std::string_view bytes = decoded.value();
   if (bytes.size() <= kAesBlockSize) return AnonymizeError("ciphertext too short");
   Result<std::string> plaintext =
       aes_cbc_decrypt(*key, bytes.substr(0, kAesBlockSize), bytes.substr(kAesBlockSize));
   if (!plaintext.ok()) return plaintext.error();
-  if (const auto bad = check_utf8(plaintext.value())) return AnonymizeError(utf8_error_message(*bad));
+  if (const auto bad = base::check_utf8(plaintext.value())) return AnonymizeError(base::utf8_error_message(*bad));
   return std::move(plaintext).value();
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "utf8.h"
+#include "maradune/base/utf8.h"
 
 namespace maradune::anonymizer {
 
@@ -27,7 +27,7 @@ std::optional<std::int64_t> param_chars_to_mask(const ParamMap& params) {
 
 Result<void> check_mask_params(const ParamMap& params) {
   const auto masking_char = param_str(params, "masking_char");
-  if (masking_char.has_value() && char_count(*masking_char) != 1) {
+  if (masking_char.has_value() && base::char_count(*masking_char) != 1) {
     return AnonymizeError("masking_char must be exactly one character");
   }
   const auto count = param_chars_to_mask(params);
@@ -39,9 +39,9 @@ Result<std::string> apply_mask(std::string_view text, const ParamMap& params) {
   std::string_view mask_char = "*";
   const auto masking_char = param_str(params, "masking_char");
   if (masking_char.has_value() && !masking_char->empty()) {
-    mask_char = masking_char->substr(0, char_length_at(*masking_char, 0));
+    mask_char = masking_char->substr(0, base::char_length_at(*masking_char, 0));
   }
-  const std::uint64_t n = char_count(text);
+  const std::uint64_t n = base::char_count(text);
   const auto requested = param_chars_to_mask(params);
   // A negative count, compared as unsigned, exceeds every length.
   const std::uint64_t count =
@@ -56,7 +56,7 @@ Result<std::string> apply_mask(std::string_view text, const ParamMap& params) {
   out.reserve(text.size() + count * mask_char.size());
   std::uint64_t index = 0;
   for (std::size_t pos = 0; pos < text.size(); ++index) {
-    const std::size_t len = char_length_at(text, pos);
+    const std::size_t len = base::char_length_at(text, pos);
     if (index >= first_masked && index < end_masked) {
       out.append(mask_char);
     } else {

@@ -1,5 +1,5 @@
-#ifndef MARADUNE_ANONYMIZER_UTF8_H_
-#define MARADUNE_ANONYMIZER_UTF8_H_
+#ifndef MARADUNE_BASE_UTF8_H_
+#define MARADUNE_BASE_UTF8_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace maradune::anonymizer {
+namespace maradune::base {
 
 // Where and how a byte string stops being UTF-8.
 struct Utf8Error {
@@ -39,6 +39,6 @@ std::optional<char32_t> decode_single_char(std::string_view bytes);
 // True when `offset` is bytes.size() or no continuation byte stands there.
 bool is_char_boundary(std::string_view bytes, std::size_t offset);
 
-}  // namespace maradune::anonymizer
+}  // namespace maradune::base
 
-#endif  // MARADUNE_ANONYMIZER_UTF8_H_
+#endif  // MARADUNE_BASE_UTF8_H_

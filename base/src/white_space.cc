@@ -1,11 +1,11 @@
-#include "white_space.h"
+#include "maradune/base/white_space.h"
 
 #include <algorithm>
 #include <cstddef>
 
-#include "utf8.h"
+#include "maradune/base/utf8.h"
 
-namespace maradune::anonymizer {
+namespace maradune::base {
 namespace {
 
 struct CodePointRange {
@@ -55,4 +55,4 @@ std::string_view trim_white_space(std::string_view text) {
   return text;
 }
 
-}  // namespace maradune::anonymizer
+}  // namespace maradune::base

@@ -1,6 +1,6 @@
-#include "utf8.h"
+#include "maradune/base/utf8.h"
 
-namespace maradune::anonymizer {
+namespace maradune::base {
 namespace {
 
 bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
@@ -102,4 +102,4 @@ bool is_char_boundary(std::string_view bytes, std::size_t offset) {
   return !is_continuation(static_cast<unsigned char>(bytes[offset]));
 }
 
-}  // namespace maradune::anonymizer
+}  // namespace maradune::base

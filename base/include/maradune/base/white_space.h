@@ -1,9 +1,9 @@
-#ifndef MARADUNE_ANONYMIZER_WHITE_SPACE_H_
-#define MARADUNE_ANONYMIZER_WHITE_SPACE_H_
+#ifndef MARADUNE_BASE_WHITE_SPACE_H_
+#define MARADUNE_BASE_WHITE_SPACE_H_
 
 #include <string_view>
 
-namespace maradune::anonymizer {
+namespace maradune::base {
 
 // True for the characters with the Unicode White_Space property.
 bool is_white_space(char32_t c);
@@ -12,6 +12,6 @@ bool is_white_space(char32_t c);
 // is touched, and ill-formed bytes end the trimming.
 std::string_view trim_white_space(std::string_view text);
 
-}  // namespace maradune::anonymizer
+}  // namespace maradune::base
 
-#endif  // MARADUNE_ANONYMIZER_WHITE_SPACE_H_
+#endif  // MARADUNE_BASE_WHITE_SPACE_H_

@@ -1,12 +1,14 @@
-#include "utf8.h"
+#include "maradune/base/utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "white_space.h"
+#include <unicode/uchar.h>
 
-namespace maradune::anonymizer {
+#include "maradune/base/white_space.h"
+
+namespace maradune::base {
 namespace {
 
 TEST(Utf8Test, ErrorsMeasuredLikeTheStandardValidator) {
@@ -60,5 +62,14 @@ TEST(WhiteSpaceTest, TrimsWhiteSpacePropertyAtBothEndsOnly) {
   EXPECT_EQ(trim_white_space("x\xc2"), "x\xc2");
 }
 
+// ICU's property data is the reference: the table must name exactly the
+// code points ICU gives White_Space.
+TEST(WhiteSpaceTest, TableIsIcusWhiteSpaceProperty) {
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    ASSERT_EQ(is_white_space(c), static_cast<bool>(u_isUWhiteSpace(static_cast<UChar32>(c))))
+        << "U+" << std::hex << static_cast<std::uint32_t>(c);
+  }
+}
+
 }  // namespace
-}  // namespace maradune::anonymizer
+}  // namespace maradune::base
