@@ -1,9 +1,10 @@
 #include "maradune/base/utf8.h"
 
+#include <algorithm>
+
 namespace maradune::base {
 namespace {
 
-bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 // The sequence length announced by a lead byte; 0 for a byte that cannot
 // begin a character (continuation bytes, 0xC0, 0xC1, 0xF5 to 0xFF).
@@ -23,7 +24,7 @@ bool second_byte_fits(unsigned char lead, unsigned char b) {
     case 0xED: return b >= 0x80 && b <= 0x9F;
     case 0xF0: return b >= 0x90 && b <= 0xBF;
     case 0xF4: return b >= 0x80 && b <= 0x8F;
-    default: return is_continuation(b);
+    default: return is_continuation_byte(b);
   }
 }
 
@@ -42,7 +43,7 @@ Step step_at(std::string_view bytes, std::size_t pos) {
   const std::size_t available = bytes.size() - pos;
   for (std::size_t k = 1; k < width; ++k) {
     if (k >= available) return {k, false, true};
-    const bool fits = k == 1 ? second_byte_fits(lead, at(pos + 1)) : is_continuation(at(pos + k));
+    const bool fits = k == 1 ? second_byte_fits(lead, at(pos + 1)) : is_continuation_byte(at(pos + k));
     if (!fits) return {k, false, false};
   }
   return {width, true, false};
@@ -99,7 +100,13 @@ std::optional<char32_t> decode_single_char(std::string_view bytes) {
 bool is_char_boundary(std::string_view bytes, std::size_t offset) {
   if (offset == bytes.size()) return true;
   if (offset > bytes.size()) return false;
-  return !is_continuation(static_cast<unsigned char>(bytes[offset]));
+  return !is_continuation_byte(static_cast<unsigned char>(bytes[offset]));
+}
+
+std::size_t floor_char_boundary(std::string_view bytes, std::size_t offset) {
+  offset = std::min(offset, bytes.size());
+  while (offset > 0 && !is_char_boundary(bytes, offset)) --offset;
+  return offset;
 }
 
 }  // namespace maradune::base

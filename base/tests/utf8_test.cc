@@ -47,6 +47,13 @@ TEST(Utf8Test, CharacterStepsCoverEveryByteOnce) {
   EXPECT_FALSE(is_char_boundary("\u00e9", 1));
   EXPECT_TRUE(is_char_boundary("\u00e9", 2));
   EXPECT_FALSE(is_char_boundary("\u00e9", 3));
+  const std::string mixed = "a\u00e9\u20ac\U0001F600";  // 1, 2, 3 and 4 bytes
+  const std::size_t floors[] = {0, 1, 1, 3, 3, 3, 6, 6, 6, 6, 10, 10};
+  for (std::size_t at = 0; at < std::size(floors); ++at) {
+    EXPECT_EQ(floor_char_boundary(mixed, at), floors[at]) << at;
+  }
+  EXPECT_EQ(floor_char_boundary("\x80\x80", 2), 2u);
+  EXPECT_EQ(floor_char_boundary("\x80\x80", 1), 0u);
 }
 
 TEST(WhiteSpaceTest, TrimsWhiteSpacePropertyAtBothEndsOnly) {

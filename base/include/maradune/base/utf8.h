@@ -39,6 +39,14 @@ std::optional<char32_t> decode_single_char(std::string_view bytes);
 // True when `offset` is bytes.size() or no continuation byte stands there.
 bool is_char_boundary(std::string_view bytes, std::size_t offset);
 
+// True for the bytes 0x80-0xBF, which never start a character.
+inline bool is_continuation_byte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The greatest offset <= min(offset, bytes.size()) where is_char_boundary
+// holds: the start of the character `offset` falls in. On well-formed text
+// it looks back at most three bytes.
+std::size_t floor_char_boundary(std::string_view bytes, std::size_t offset);
+
 }  // namespace maradune::base
 
 #endif  // MARADUNE_BASE_UTF8_H_
