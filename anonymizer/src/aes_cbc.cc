@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace maradune::anonymizer {
@@ -26,11 +28,12 @@ const EVP_CIPHER* cipher_for_key(std::string_view key) {
 
 AnonymizeError unpad_error() { return AnonymizeError("AES decrypt/unpad failed: Unpad Error"); }
 
-// A failure inside the crypto library that no input should cause. Its
-// queued errors are dropped so that they cannot surface in a later call.
-AnonymizeError cipher_failure() {
+// A failure inside the crypto library that no input can cause: thrown, so
+// that no caller takes it for a refused input. Its queued errors are
+// dropped so that they cannot surface in a later call.
+[[noreturn]] void cipher_failure() {
   ERR_clear_error();
-  return AnonymizeError("AES cipher operation failed");
+  throw std::runtime_error("AES cipher operation failed");
 }
 
 unsigned char* bytes_of(std::string& s) { return reinterpret_cast<unsigned char*>(s.data()); }
@@ -82,17 +85,19 @@ Result<std::string> run_cbc(std::string_view key, std::string_view iv, std::stri
   Result<void> key_ok = check_aes_key_length(key);
   if (!key_ok.ok()) return key_ok.error();
   if (!pad && input.size() % kAesBlockSize != 0) return unpad_error();
-  if (iv.size() != kAesBlockSize) return cipher_failure();
+  if (iv.size() != kAesBlockSize) cipher_failure();
   CipherContext ctx(EVP_CIPHER_CTX_new());
-  if (ctx == nullptr ||
-      EVP_CipherInit_ex(ctx.get(), cipher_for_key(key), nullptr, bytes_of(key), bytes_of(iv),
+  // A context is plain memory: the library fails to make one only when
+  // memory runs out.
+  if (ctx == nullptr) throw std::bad_alloc();
+  if (EVP_CipherInit_ex(ctx.get(), cipher_for_key(key), nullptr, bytes_of(key), bytes_of(iv),
                         encrypting ? 1 : 0) != 1) {
-    return cipher_failure();
+    cipher_failure();
   }
   EVP_CIPHER_CTX_set_padding(ctx.get(), pad ? 1 : 0);
   std::string out(input.size() + kAesBlockSize, '\0');
   std::size_t written = 0;
-  if (!run_cipher(ctx.get(), encrypting, input, piece, out, written)) return cipher_failure();
+  if (!run_cipher(ctx.get(), encrypting, input, piece, out, written)) cipher_failure();
   out.resize(written);
   return out;
 }

@@ -15,6 +15,10 @@ inline constexpr std::size_t kAesBlockSize = 16;
 // lengths, so longer inputs go through in pieces of this size.
 inline constexpr std::size_t kAesMaxPiece = std::size_t{1} << 30;
 
+// Every function below throws std::runtime_error when `iv` is not 16 bytes
+// long or the crypto library fails, and std::bad_alloc when memory runs
+// out; inputs are refused through the Result only.
+
 // AES-CBC with PKCS#7 padding under `key`, whose byte length (16, 24 or 32)
 // selects AES-128, AES-192 or AES-256, and the 16-byte `iv`. Answers the
 // ciphertext, 16 * (plaintext.size() / 16 + 1) bytes. Fails with

@@ -1,8 +1,6 @@
 #include "maradune/anonymizer/anonymizing_engine.h"
 
 #include <algorithm>
-#include <exception>
-#include <new>
 #include <unordered_map>
 #include <utility>
 
@@ -83,59 +81,51 @@ AnonymizingEngine::AnonymizingEngine() {
 Result<AnonymizeOutcome> AnonymizingEngine::anonymize(std::string_view text,
                                                       std::vector<DetectedSpan> spans,
                                                       const OperatorSettingMap& settings) const {
-  try {
-    Result<void> valid = validate_spans(text, spans);
-    if (!valid.ok()) return valid.error();
-    const std::vector<DetectedSpan> kept = select_spans(std::move(spans));
+  Result<void> valid = validate_spans(text, spans);
+  if (!valid.ok()) return valid.error();
+  const std::vector<DetectedSpan> kept = select_spans(std::move(spans));
 
-    // Each setting's parameters are copied once per call, not once per span;
-    // only `entity_type` changes from span to span.
-    std::unordered_map<const OperatorSetting*, ParamMap> working_params;
+  // Each setting's parameters are copied once per call, not once per span;
+  // only `entity_type` changes from span to span.
+  std::unordered_map<const OperatorSetting*, ParamMap> working_params;
 
-    AnonymizeOutcome outcome;
-    outcome.text.reserve(text.size());
-    std::uint64_t cursor = 0;
-    for (const DetectedSpan& span : kept) {
-      // Only an empty span sharing its start with a longer kept span placed
-      // before it lands here.
-      if (span.start < cursor) continue;
-      outcome.text.append(text.substr(cursor, span.start - cursor));
+  AnonymizeOutcome outcome;
+  outcome.text.reserve(text.size());
+  std::uint64_t cursor = 0;
+  for (const DetectedSpan& span : kept) {
+    // Only an empty span sharing its start with a longer kept span placed
+    // before it lands here.
+    if (span.start < cursor) continue;
+    outcome.text.append(text.substr(cursor, span.start - cursor));
 
-      const OperatorSetting& setting = choose_setting(settings, span.entity_type);
-      const AnonymizeOperator* op = registry_.find_anonymize_operator(setting.operator_name);
-      if (op == nullptr) return unknown_operator_error(setting.operator_name);
-      auto [slot, fresh] = working_params.try_emplace(&setting);
-      ParamMap& params = slot->second;
-      if (fresh) params = setting.params;
-      params.insert_or_assign("entity_type", ParamValue::string(span.entity_type));
-      Result<void> checked = op->check_params(params);
-      if (!checked.ok()) return checked.error();
-      Result<std::string> replacement = op->apply(text.substr(span.start, span.end - span.start), params);
-      if (!replacement.ok()) return replacement.error();
+    const OperatorSetting& setting = choose_setting(settings, span.entity_type);
+    const AnonymizeOperator* op = registry_.find_anonymize_operator(setting.operator_name);
+    if (op == nullptr) return unknown_operator_error(setting.operator_name);
+    auto [slot, fresh] = working_params.try_emplace(&setting);
+    ParamMap& params = slot->second;
+    if (fresh) params = setting.params;
+    params.insert_or_assign("entity_type", ParamValue::string(span.entity_type));
+    Result<void> checked = op->check_params(params);
+    if (!checked.ok()) return checked.error();
+    Result<std::string> replacement = op->apply(text.substr(span.start, span.end - span.start), params);
+    if (!replacement.ok()) return replacement.error();
 
-      AnonymizedItem item;
-      item.score = span.score;
-      item.entity_type = span.entity_type;
-      item.text = std::move(replacement).value();
-      item.operator_name = setting.operator_name;
-      item.start = outcome.text.size();
-      item.end = item.start + item.text.size();
-      outcome.text.append(item.text);
-      outcome.replacements.push_back(std::move(item));
-      cursor = span.end;
-    }
-    outcome.text.append(text.substr(cursor));
-    std::stable_sort(
-        outcome.replacements.begin(), outcome.replacements.end(),
-        [](const AnonymizedItem& a, const AnonymizedItem& b) { return a.start > b.start; });
-    return outcome;
-  } catch (const std::bad_alloc&) {
-    // Running out of memory is no fault of the input: it leaves as itself,
-    // so that no caller takes it for a refused span or parameter.
-    throw;
-  } catch (const std::exception& e) {
-    return AnonymizeError(std::string("anonymize failed: ") + e.what());
+    AnonymizedItem item;
+    item.score = span.score;
+    item.entity_type = span.entity_type;
+    item.text = std::move(replacement).value();
+    item.operator_name = setting.operator_name;
+    item.start = outcome.text.size();
+    item.end = item.start + item.text.size();
+    outcome.text.append(item.text);
+    outcome.replacements.push_back(std::move(item));
+    cursor = span.end;
   }
+  outcome.text.append(text.substr(cursor));
+  std::stable_sort(
+      outcome.replacements.begin(), outcome.replacements.end(),
+      [](const AnonymizedItem& a, const AnonymizedItem& b) { return a.start > b.start; });
+  return outcome;
 }
 
 }  // namespace maradune::anonymizer

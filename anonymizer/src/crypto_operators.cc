@@ -1,5 +1,7 @@
 #include "crypto_operators.h"
 
+#include <stdexcept>
+
 #include "aes_cbc.h"
 #include "base64.h"
 #include "maradune/base/utf8.h"
@@ -26,8 +28,9 @@ Result<std::string> apply_encrypt_with(std::string_view text, const ParamMap& pa
   const auto key = param_str(params, "key");
   if (!key.has_value()) return key_required();
   std::string iv(kAesBlockSize, '\0');
+  // No input makes the random source fail: that is thrown, never refused.
   if (random == nullptr || !random(reinterpret_cast<unsigned char*>(iv.data()), iv.size())) {
-    return AnonymizeError("random number generator failed");
+    throw std::runtime_error("random number generator failed");
   }
   Result<std::string> ciphertext = aes_cbc_encrypt(*key, iv, text);
   if (!ciphertext.ok()) return ciphertext.error();

@@ -17,9 +17,10 @@ Result<void> check_key_param(const ParamMap& params);
 
 // "encrypt": Base64 of a fresh 16-byte vector drawn from `random` followed
 // by the AES-CBC/PKCS#7 ciphertext of `text` under the `key` bytes (16, 24
-// or 32 select AES-128/192/256). Fails with "`key` is required",
-// "random number generator failed" (never encrypting with an unset
-// vector), or "invalid AES key length: N bytes (expected 16, 24 or 32)".
+// or 32 select AES-128/192/256). Fails with "`key` is required" or
+// "invalid AES key length: N bytes (expected 16, 24 or 32)". Throws
+// std::runtime_error "random number generator failed" when `random` fails
+// (never encrypting with an unset vector).
 Result<std::string> apply_encrypt_with(std::string_view text, const ParamMap& params,
                                        RandomSource random);
 

@@ -1,28 +1,32 @@
 #include "maradune/anonymizer/param_value.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace maradune::anonymizer {
+namespace {
 
-ParamValue::ParamValue() = default;
+template <typename T, typename Variant>
+T payload_or_zero(const Variant& value) {
+  const T* payload = std::get_if<T>(&value);
+  return payload != nullptr ? *payload : T{};
+}
 
-ParamValue::ParamValue(const ParamValue& other)
-    : tag_(other.tag_),
-      depth_(other.depth_),
-      bool_(other.bool_),
-      number_kind_(other.number_kind_),
-      number_(other.number_),
-      string_(other.string_),
-      array_(other.array_ ? std::make_unique<Array>(*other.array_) : nullptr),
-      object_(other.object_ ? std::make_unique<Object>(*other.object_) : nullptr) {}
+}  // namespace
 
-// The moved-from value becomes null: keeping its tag without its payload
-// would leave an array or object that points nowhere.
-ParamValue::ParamValue(ParamValue&& other) noexcept : ParamValue() { swap(other); }
+ParamValue::ParamValue(Value value, int depth)
+    : value_(std::move(value)), depth_(static_cast<std::uint8_t>(depth)) {}
+
+// The moved-from value becomes null rather than an emptied string, array or
+// object, so that what it holds never depends on how it was moved.
+ParamValue::ParamValue(ParamValue&& other) noexcept { swap(other); }
 
 ParamValue& ParamValue::operator=(const ParamValue& other) {
+  // Copied whole before anything is replaced: `other` may be a member of
+  // this value.
   if (this != &other) *this = ParamValue(other);
   return *this;
 }
@@ -35,17 +39,9 @@ ParamValue& ParamValue::operator=(ParamValue&& other) noexcept {
   return *this;
 }
 
-ParamValue::~ParamValue() = default;
-
 void ParamValue::swap(ParamValue& other) noexcept {
-  std::swap(tag_, other.tag_);
+  value_.swap(other.value_);
   std::swap(depth_, other.depth_);
-  std::swap(bool_, other.bool_);
-  std::swap(number_kind_, other.number_kind_);
-  std::swap(number_, other.number_);
-  string_.swap(other.string_);
-  array_.swap(other.array_);
-  object_.swap(other.object_);
 }
 
 int ParamValue::container_depth(int deepest_member) {
@@ -59,99 +55,61 @@ int ParamValue::container_depth(int deepest_member) {
 ParamValue ParamValue::null() { return ParamValue(); }
 
 ParamValue ParamValue::boolean(bool value) {
-  ParamValue v;
-  v.tag_ = Tag::kBool;
-  v.bool_ = value;
-  return v;
-}
-
-ParamValue ParamValue::number(NumberKind kind, Number payload) {
-  ParamValue v;
-  v.tag_ = Tag::kNumber;
-  v.number_kind_ = kind;
-  v.number_ = payload;
-  return v;
+  return ParamValue(Value(std::in_place_type<bool>, value), 0);
 }
 
 ParamValue ParamValue::unsigned_number(std::uint64_t value) {
-  return number(NumberKind::kUnsigned, Number{.u = value});
+  return ParamValue(Value(std::in_place_type<std::uint64_t>, value), 0);
 }
 
 ParamValue ParamValue::signed_number(std::int64_t value) {
-  return number(NumberKind::kSigned, Number{.i = value});
+  return ParamValue(Value(std::in_place_type<std::int64_t>, value), 0);
 }
 
 ParamValue ParamValue::float_number(double value) {
-  return number(NumberKind::kFloat, Number{.f = value});
+  return ParamValue(Value(std::in_place_type<double>, value), 0);
 }
 
 ParamValue ParamValue::string(std::string value) {
-  ParamValue v;
-  v.tag_ = Tag::kString;
-  v.string_ = std::move(value);
-  return v;
+  return ParamValue(Value(std::in_place_type<std::string>, std::move(value)), 0);
 }
 
 ParamValue ParamValue::array(Array values) {
   int deepest = 0;
   for (const ParamValue& value : values) deepest = std::max<int>(deepest, value.depth_);
-  ParamValue v;
-  v.depth_ = static_cast<std::uint8_t>(container_depth(deepest));
-  v.tag_ = Tag::kArray;
-  v.array_ = std::make_unique<Array>(std::move(values));
-  return v;
+  const int depth = container_depth(deepest);
+  return ParamValue(Value(std::in_place_type<Array>, std::move(values)), depth);
 }
 
 ParamValue ParamValue::object(Object members) {
   int deepest = 0;
   for (const auto& [key, value] : members) deepest = std::max<int>(deepest, value.depth_);
-  ParamValue v;
-  v.depth_ = static_cast<std::uint8_t>(container_depth(deepest));
-  v.tag_ = Tag::kObject;
-  v.object_ = std::make_unique<Object>(std::move(members));
-  return v;
+  const int depth = container_depth(deepest);
+  return ParamValue(Value(std::in_place_type<Object>, std::move(members)), depth);
 }
 
-const bool* ParamValue::as_bool() const { return tag_ == Tag::kBool ? &bool_ : nullptr; }
-
-const std::string* ParamValue::as_string() const {
-  return tag_ == Tag::kString ? &string_ : nullptr;
+ParamValue::Tag ParamValue::tag() const {
+  static constexpr Tag kTags[] = {Tag::kNull,   Tag::kBool,   Tag::kNumber, Tag::kNumber,
+                                  Tag::kNumber, Tag::kString, Tag::kArray,  Tag::kObject};
+  static_assert(std::size(kTags) == std::variant_size_v<Value>);
+  return kTags[value_.index()];
 }
 
-const ParamValue::Array* ParamValue::as_array() const {
-  return tag_ == Tag::kArray ? array_.get() : nullptr;
+ParamValue::NumberKind ParamValue::number_kind() const {
+  if (std::holds_alternative<std::int64_t>(value_)) return NumberKind::kSigned;
+  if (std::holds_alternative<double>(value_)) return NumberKind::kFloat;
+  return NumberKind::kUnsigned;
 }
 
-const ParamValue::Object* ParamValue::as_object() const {
-  return tag_ == Tag::kObject ? object_.get() : nullptr;
-}
+std::uint64_t ParamValue::unsigned_value() const { return payload_or_zero<std::uint64_t>(value_); }
+std::int64_t ParamValue::signed_value() const { return payload_or_zero<std::int64_t>(value_); }
+double ParamValue::float_value() const { return payload_or_zero<double>(value_); }
 
-bool operator==(const ParamValue& a, const ParamValue& b) {
-  if (a.tag_ != b.tag_) return false;
-  switch (a.tag_) {
-    case ParamValue::Tag::kNull:
-      return true;
-    case ParamValue::Tag::kBool:
-      return a.bool_ == b.bool_;
-    case ParamValue::Tag::kNumber:
-      if (a.number_kind_ != b.number_kind_) return false;
-      switch (a.number_kind_) {
-        case ParamValue::NumberKind::kUnsigned:
-          return a.number_.u == b.number_.u;
-        case ParamValue::NumberKind::kSigned:
-          return a.number_.i == b.number_.i;
-        case ParamValue::NumberKind::kFloat:
-          return a.number_.f == b.number_.f;
-      }
-      return false;
-    case ParamValue::Tag::kString:
-      return a.string_ == b.string_;
-    case ParamValue::Tag::kArray:
-      return *a.array_ == *b.array_;
-    case ParamValue::Tag::kObject:
-      return *a.object_ == *b.object_;
-  }
-  return false;
-}
+const bool* ParamValue::as_bool() const { return std::get_if<bool>(&value_); }
+const std::string* ParamValue::as_string() const { return std::get_if<std::string>(&value_); }
+const ParamValue::Array* ParamValue::as_array() const { return std::get_if<Array>(&value_); }
+const ParamValue::Object* ParamValue::as_object() const { return std::get_if<Object>(&value_); }
+
+bool operator==(const ParamValue& a, const ParamValue& b) { return a.value_ == b.value_; }
 
 }  // namespace maradune::anonymizer

@@ -90,8 +90,10 @@ TEST(AllocationTest, ParametersAreNotCopiedPerSpan) {
 }
 
 TEST(AllocationTest, OutOfMemoryLeavesAsBadAlloc) {
-  // Fail each allocation of the call in turn: the call either succeeds or
-  // throws std::bad_alloc, and never turns the failure into an error value.
+  // Fail each allocation of the call in turn: the call either gives the
+  // whole outcome or throws std::bad_alloc. It never turns the failure into
+  // an error value (which a caller would take for a refused input), and the
+  // engine is left as it was: the next call gives the same outcome.
   const AnonymizingEngine engine;
   const std::string text = "Call Ann at 555-0100 or mail ann@example.com today.";
   OperatorSettingMap settings;
@@ -100,7 +102,24 @@ TEST(AllocationTest, OutOfMemoryLeavesAsBadAlloc) {
   settings["DEFAULT"] = {"surrogate", {}};
   const std::vector<DetectedSpan> spans = {
       {"PERSON", 5, 8, 0.8}, {"PHONE_NUMBER", 12, 20, 0.7}, {"EMAIL_ADDRESS", 29, 44, 0.9}};
+  Result<AnonymizeOutcome> expected = engine.anonymize(text, spans, settings);
+  ASSERT_TRUE(expected.ok()) << expected.error().message();
+  const auto same_outcome = [&](const AnonymizeOutcome& outcome) {
+    if (outcome.text != expected.value().text) return false;
+    if (outcome.replacements.size() != expected.value().replacements.size()) return false;
+    for (std::size_t i = 0; i < outcome.replacements.size(); ++i) {
+      const AnonymizedItem& a = outcome.replacements[i];
+      const AnonymizedItem& b = expected.value().replacements[i];
+      if (a.text != b.text || a.start != b.start || a.end != b.end ||
+          a.operator_name != b.operator_name || a.entity_type != b.entity_type) {
+        return false;
+      }
+    }
+    return true;
+  };
+
   bool succeeded = false;
+  long failures = 0;
   for (long n = 0; !succeeded && n < 10000; ++n) {
     std::vector<DetectedSpan> copy = spans;
     allocations_until_failure.store(n);
@@ -109,11 +128,18 @@ TEST(AllocationTest, OutOfMemoryLeavesAsBadAlloc) {
       // Past the end of the call's allocations nothing failed.
       succeeded = allocations_until_failure.exchange(-1) >= 0;
       ASSERT_TRUE(outcome.ok()) << "allocation " << n << ": " << outcome.error().message();
+      EXPECT_TRUE(same_outcome(outcome.value())) << "allocation " << n;
     } catch (const std::bad_alloc&) {
       allocations_until_failure.store(-1);
+      ++failures;
+      Result<AnonymizeOutcome> again = engine.anonymize(text, spans, settings);
+      ASSERT_TRUE(again.ok()) << "after allocation " << n << ": " << again.error().message();
+      EXPECT_TRUE(same_outcome(again.value())) << "after allocation " << n;
     }
   }
   EXPECT_TRUE(succeeded);
+  // Every allocation of the call was made to fail once.
+  EXPECT_GT(failures, 10);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -83,10 +84,16 @@ TEST(EncryptOperatorTest, KeyErrors) {
   }
 }
 
-TEST(EncryptOperatorTest, FailingRandomSourceIsAnError) {
-  Result<std::string> r = apply_encrypt_with("secret", key_params(kKey16), failing_source);
-  ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().message(), "random number generator failed");
+TEST(EncryptOperatorTest, FailingRandomSourceIsThrownNotRefused) {
+  // No input makes the source fail, so it must not look like a refused
+  // parameter to the caller.
+  try {
+    (void)apply_encrypt_with("secret", key_params(kKey16), failing_source);
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "random number generator failed");
+  }
+  // The key is read first: a missing one is still the caller's error.
   Result<std::string> no_key = apply_encrypt_with("secret", {}, failing_source);
   EXPECT_EQ(no_key.error().message(), "`key` is required");
 }
@@ -191,6 +198,16 @@ TEST(EncryptOperatorTest, NistKnownAnswersThroughTheOperators) {
     const std::string text = base64_encode(iv + from_hex(v.ciphertext).substr(0, 16));
     EXPECT_EQ(decrypt_text(text, params), "Jane Doe");
   }
+}
+
+TEST(AesCbcTest, AVectorOfTheWrongLengthIsThrownNotRefused) {
+  // Only this library makes vectors, so a wrong one is its own fault.
+  for (const std::string& iv : {std::string(), std::string(15, 'v'), std::string(17, 'v')}) {
+    EXPECT_THROW((void)aes_cbc_encrypt(kKey16, iv, "x"), std::runtime_error) << iv.size();
+    EXPECT_THROW((void)aes_cbc_decrypt(kKey16, iv, std::string(16, 'c')), std::runtime_error);
+  }
+  // A refused key still comes first, as the caller's error.
+  EXPECT_FALSE(aes_cbc_encrypt("short", "", "x").ok());
 }
 
 TEST(AesCbcTest, PiecewiseProcessingGivesTheSameResult) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -42,6 +44,38 @@ TEST(ParamValueTest, EqualityDistinguishesVariantsAndNumberKinds) {
   EXPECT_NE(ParamValue::null(), ParamValue::array({}));
   EXPECT_EQ(ParamValue::object({}), ParamValue::object({}));
   EXPECT_EQ(ParamValue(), ParamValue::null());
+}
+
+TEST(ParamValueTest, TagsKindsAndPayloadsRoundTrip) {
+  using Tag = ParamValue::Tag;
+  using Kind = ParamValue::NumberKind;
+  EXPECT_EQ(ParamValue::null().tag(), Tag::kNull);
+  EXPECT_EQ(ParamValue::boolean(false).tag(), Tag::kBool);
+  EXPECT_EQ(ParamValue::string("").tag(), Tag::kString);
+  EXPECT_EQ(ParamValue::array({}).tag(), Tag::kArray);
+  EXPECT_EQ(ParamValue::object({}).tag(), Tag::kObject);
+
+  const ParamValue u = ParamValue::unsigned_number(UINT64_MAX);
+  const ParamValue i = ParamValue::signed_number(INT64_MIN);
+  const ParamValue f = ParamValue::float_number(-0.0);
+  for (const ParamValue* number : {&u, &i, &f}) EXPECT_EQ(number->tag(), Tag::kNumber);
+  EXPECT_EQ(u.number_kind(), Kind::kUnsigned);
+  EXPECT_EQ(u.unsigned_value(), UINT64_MAX);
+  EXPECT_EQ(i.number_kind(), Kind::kSigned);
+  EXPECT_EQ(i.signed_value(), INT64_MIN);
+  EXPECT_EQ(f.number_kind(), Kind::kFloat);
+  EXPECT_TRUE(std::signbit(f.float_value()));
+
+  // Floats compare as doubles: -0.0 equals 0.0, and NaN equals nothing.
+  EXPECT_EQ(f, ParamValue::float_number(0.0));
+  const ParamValue nan = ParamValue::float_number(std::nan(""));
+  EXPECT_NE(nan, nan);
+  EXPECT_NE(ParamValue::array({nan}), ParamValue::array({nan}));
+
+  EXPECT_EQ(*ParamValue::boolean(true).as_bool(), true);
+  EXPECT_EQ(ParamValue::boolean(true).as_string(), nullptr);
+  EXPECT_EQ(ParamValue::string("x").as_bool(), nullptr);
+  EXPECT_EQ(ParamValue::unsigned_number(1).as_bool(), nullptr);
 }
 
 TEST(ParamValueTest, MovedFromValuesAreNull) {

@@ -59,8 +59,9 @@ anonymizer::OperatorSetting default_setting(const AnonymizeArguments& arguments)
 
 // Analyzes the text with the shared default engine and rebuilds it through the
 // "DEFAULT" setting. A new str, or null with ValueError carrying the
-// anonymizer's message. Running out of memory throws std::bad_alloc from
-// either engine, which the entry point's guard raises as MemoryError.
+// anonymizer's message. Only an AnonymizeError is the caller's error: what
+// either engine throws (std::bad_alloc above all) leaves for the entry
+// point's guard, which raises it as MemoryError or as an internal fault.
 PyObject* anonymize_text(AnonymizeArguments arguments) {
   std::vector<analyzer::Detection> detections = run_analysis(
       shared_engine(), arguments.text, arguments.language,

@@ -1,3 +1,16 @@
+// How the module reports failure: the interpreter's way. Every entry point
+// returns null (or -1) with a Python exception set, and no C++ exception
+// crosses into the interpreter (guarded()). A caller's mistake raises an
+// exception of its own kind: TypeError for a call of the wrong shape or an
+// argument of the wrong type, ValueError carrying the anonymizer's message
+// for an AnonymizeError; an exception that the interpreter or user code
+// raises while an argument is converted passes unchanged. Running out of
+// memory raises MemoryError, wherever it happens: std::bad_alloc from
+// either library is raised as the interpreter's own. An analysis abandoned
+// for a signal raises the signal handler's exception. Anything else a
+// library throws is an internal fault: PanicException, a BaseException
+// that ordinary handlers do not catch, carrying the fault's message.
+
 #ifndef MARADUNE_PYTHON_ERRORS_H_
 #define MARADUNE_PYTHON_ERRORS_H_
 

@@ -1,3 +1,14 @@
+// The analyzer: the detection engine and the recognizers it runs.
+//
+// Errors. Analysis has no error result: every text, well-formed UTF-8 or
+// not, yields a list of detections, possibly empty, and nothing a caller
+// passes is refused. What goes wrong is thrown, and none of it is a fault
+// of the text: InternalFault when the engine itself is broken (a built-in
+// pattern that does not compile, no language stage to run),
+// AnalysisInterrupted when the caller's own interruption check asks the
+// call to stop, and std::bad_alloc when memory runs out. A call that throws
+// keeps nothing of its work, and the engine stays usable.
+
 #ifndef MARADUNE_ANALYZER_ANALYZER_ENGINE_H_
 #define MARADUNE_ANALYZER_ANALYZER_ENGINE_H_
 

@@ -1,3 +1,20 @@
+// The anonymizer: operators that rewrite one span's text, and the engine
+// that applies them to a text span by span.
+//
+// Errors. Every failure that a caller's input can cause (a span outside the
+// text or off a character boundary, an operator name that is not
+// registered, a parameter an operator refuses, a replacement that cannot be
+// made, such as a text that does not decrypt) is returned as an
+// AnonymizeError inside a Result<T>, whose message the caller shows as it
+// stands; none of them is thrown. Nothing else is returned that way: running
+// out of memory leaves as std::bad_alloc, and a failure no input can cause
+// (the system's random source or cipher failing) is thrown as
+// std::runtime_error, so that no caller mistakes it for a refused input. A
+// call that fails either way keeps nothing of its work, and the engine and
+// its operators, which a call never changes, stay usable. Parameters are
+// refused by operators, not by their type: only building a ParamValue that
+// nests too deep throws (std::length_error), before any call.
+
 #ifndef MARADUNE_ANONYMIZER_ANONYMIZING_ENGINE_H_
 #define MARADUNE_ANONYMIZER_ANONYMIZING_ENGINE_H_
 
@@ -31,8 +48,8 @@ class AnonymizingEngine {
   // outside the text or off a character boundary (checked for every span
   // before anything else), an unknown operator, a refused parameter or a
   // failed replacement; no partial text is returned. With no span kept no
-  // operator is looked up and the text comes back unchanged. Throws
-  // std::bad_alloc when memory runs out; never reports that as an error.
+  // operator is looked up and the text comes back unchanged. Throws as the
+  // comment at the top of this file says.
   Result<AnonymizeOutcome> anonymize(std::string_view text, std::vector<DetectedSpan> spans,
                                      const OperatorSettingMap& settings) const;
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace maradune::anonymizer {
@@ -26,12 +26,12 @@ class ParamValue {
   // them within a small, fixed stack depth.
   static constexpr int kMaxNesting = 64;
 
-  ParamValue();  // null
-  ParamValue(const ParamValue& other);
+  ParamValue() = default;  // null
+  ParamValue(const ParamValue& other) = default;
   ParamValue(ParamValue&& other) noexcept;
   ParamValue& operator=(const ParamValue& other);
   ParamValue& operator=(ParamValue&& other) noexcept;
-  ~ParamValue();
+  ~ParamValue() = default;
 
   static ParamValue null();
   static ParamValue boolean(bool value);
@@ -44,7 +44,7 @@ class ParamValue {
   static ParamValue array(Array values);
   static ParamValue object(Object members);
 
-  Tag tag() const { return tag_; }
+  Tag tag() const;
 
   // Each accessor answers null when the value holds another variant.
   const bool* as_bool() const;
@@ -52,37 +52,29 @@ class ParamValue {
   const Array* as_array() const;
   const Object* as_object() const;
 
-  // The number's kind and payload; only meaningful when tag() is kNumber.
-  NumberKind number_kind() const { return number_kind_; }
-  std::uint64_t unsigned_value() const { return number_.u; }
-  std::int64_t signed_value() const { return number_.i; }
-  double float_value() const { return number_.f; }
+  // The number's kind and payload; only meaningful when tag() is kNumber
+  // (and, for a payload, when number_kind() is its kind).
+  NumberKind number_kind() const;
+  std::uint64_t unsigned_value() const;
+  std::int64_t signed_value() const;
+  double float_value() const;
 
   // Deep, variant by variant; floats compare as doubles.
   friend bool operator==(const ParamValue& a, const ParamValue& b);
 
  private:
-  union Number {
-    std::uint64_t u;
-    std::int64_t i;
-    double f;
-  };
+  // The alternatives in tag order; the three numbers share the number tag.
+  using Value = std::variant<std::monostate, bool, std::uint64_t, std::int64_t, double, std::string,
+                             Array, Object>;
 
-  static ParamValue number(NumberKind kind, Number payload);
-  // The nesting of a container holding values of these depths.
+  ParamValue(Value value, int depth);
+
+  // The nesting of a container whose deepest member has this nesting.
   static int container_depth(int deepest_member);
   void swap(ParamValue& other) noexcept;
 
-  // array_ is set exactly when tag_ is kArray, object_ exactly when it is
-  // kObject.
-  Tag tag_ = Tag::kNull;
+  Value value_;
   std::uint8_t depth_ = 0;  // 0 for a scalar, else 1 + the deepest member's
-  bool bool_ = false;
-  NumberKind number_kind_ = NumberKind::kUnsigned;
-  Number number_{0};
-  std::string string_;
-  std::unique_ptr<Array> array_;
-  std::unique_ptr<Object> object_;
 };
 
 }  // namespace maradune::anonymizer

@@ -9,9 +9,9 @@
 
 namespace maradune::anonymizer {
 
-// Either a value of type T or an AnonymizeError. The library reports every
-// failure through this type; the one exception it lets through is
-// std::bad_alloc, since running out of memory is not a fault of the input.
+// Either a value of type T or an AnonymizeError: how the library reports
+// every failure that a caller's input can cause. Failures no input can
+// cause are thrown instead (see anonymizing_engine.h).
 template <typename T>
 class [[nodiscard]] Result {
  public:

@@ -1,0 +1,59 @@
+"""Running out of memory raises MemoryError from every call, never an error
+that blames the caller's input or reports an internal fault. Each call runs
+in a child interpreter whose address space is capped a little above what it
+already uses."""
+
+import os
+import subprocess
+import sys
+
+import pytest
+
+# AddressSanitizer reserves far more address space than any cap allows.
+pytestmark = pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""),
+                                reason="an address-space cap cannot run under AddressSanitizer")
+
+CAPPED = """
+import resource, sys
+import maradune_rs
+
+analyzer = maradune_rs.Analyzer()
+maradune_rs.anonymize("warm up at a@b.com")
+# Two hundred spans each replaced by 8 MiB need 1.6 GB of output, built by
+# the anonymizer alone: no Python object grows with it.
+few_spans = " ".join(f"user{i}@example.com" for i in range(200))
+value = "x" * (8 << 20)
+# A quarter of a million detections: more than the cap in either library.
+many_spans = "mail a@b.co now " * (1 << 18)
+call = {
+    "anonymize, long output": lambda: maradune_rs.anonymize(few_spans, new_value=value),
+    "anonymize, many spans": lambda: maradune_rs.anonymize(many_spans, operator="mask"),
+    "analyze": lambda: maradune_rs.analyze(many_spans),
+    "Analyzer.analyze": lambda: analyzer.analyze(many_spans),
+}[sys.argv[1]]
+
+# Everything the call takes is made before the cap.
+with open("/proc/self/statm") as f:
+    used = int(f.read().split()[0]) * resource.getpagesize()
+soft, hard = resource.getrlimit(resource.RLIMIT_AS)
+resource.setrlimit(resource.RLIMIT_AS, (used + (64 << 20), hard))
+try:
+    call()
+    print("no error")
+except BaseException as e:
+    print(type(e).__name__ + ": " + str(e))
+resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
+# The module and the instance still work afterwards.
+print(maradune_rs.anonymize("mail a@b.com", new_value="[x]"))
+print(len(analyzer.analyze("mail a@b.com")))
+"""
+
+
+@pytest.mark.parametrize("call", [
+    "anonymize, long output", "anonymize, many spans", "analyze", "Analyzer.analyze"])
+def test_out_of_memory_is_memory_error(call):
+    done = subprocess.run([sys.executable, "-c", CAPPED, call], capture_output=True, text=True,
+                          timeout=120)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.splitlines() == ["MemoryError: ", "mail [x]", "1"], (
+        done.stdout + done.stderr)
