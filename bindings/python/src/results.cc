@@ -52,7 +52,7 @@ bool set_item(PyObject* dict, PyObject* key, PyObject* value) {
 
 }  // namespace
 
-PyObject* detections_to_list(std::string_view text,
+PyObject* detections_to_list(std::string_view text, std::size_t text_chars,
                              const std::vector<analyzer::Detection>& detections) {
   std::vector<std::uint64_t> offsets;
   offsets.reserve(detections.size() * 2);
@@ -60,7 +60,7 @@ PyObject* detections_to_list(std::string_view text,
     offsets.push_back(d.start);
     offsets.push_back(d.end);
   }
-  if (!to_char_offsets(text, offsets)) {
+  if (!to_char_offsets(text, text_chars, offsets)) {
     raise_panic("detection span lies outside the text or inside a character");
     return nullptr;
   }
@@ -73,7 +73,9 @@ PyObject* detections_to_list(std::string_view text,
     const analyzer::Detection& d = detections[i];
     PyRef dict(PyDict_New());
     if (!dict) return raise_null_object();
-    if (!set_item(dict.get(), keys->entity_type, PyUnicode_FromStringAndSize(d.entity_type.data(), static_cast<Py_ssize_t>(d.entity_type.size()))) ||
+    if (!set_item(dict.get(), keys->entity_type,
+                  PyUnicode_FromStringAndSize(d.entity_type.data(),
+                                              static_cast<Py_ssize_t>(d.entity_type.size()))) ||
         !set_item(dict.get(), keys->start, PyLong_FromUnsignedLongLong(offsets[2 * i])) ||
         !set_item(dict.get(), keys->end, PyLong_FromUnsignedLongLong(offsets[2 * i + 1])) ||
         !set_item(dict.get(), keys->score, PyFloat_FromDouble(d.score))) {
