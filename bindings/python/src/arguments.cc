@@ -52,6 +52,7 @@ bool note_failure(const char* name) {
   PyErr_NormalizeException(&type, &value, &traceback);
   if (value != nullptr && !is_panic(value)) {
     if (traceback != nullptr) PyException_SetTraceback(value, traceback);
+    // Fixed text, callers depend on it.
     PyRef note(PyUnicode_FromFormat("while processing '%s'", name));
     PyRef add_note(note ? PyObject_GetAttrString(value, "add_note") : nullptr);
     if (add_note) {
@@ -84,6 +85,7 @@ bool is_absent(PyObject* object) { return object == nullptr || object == Py_None
 
 bool to_text_list(PyObject* object, std::vector<std::string>* out) {
   if (PyUnicode_Check(object)) {
+    // Fixed text, callers depend on it.
     PyErr_SetString(PyExc_TypeError, "Can't extract `str` to `Vec`");
     return false;
   }
