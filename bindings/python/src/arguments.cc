@@ -64,20 +64,55 @@ bool note_failure(const char* name) {
   return false;
 }
 
+// str.isascii itself, looked up once and kept for the process, so that a
+// subclass's own isascii plays no part. Null when the lookup failed.
+PyObject* str_isascii() {
+  static PyObject* const method = [] {
+    PyObject* found =
+        PyObject_GetAttrString(reinterpret_cast<PyObject*>(&PyUnicode_Type), "isascii");
+    if (found == nullptr) PyErr_Clear();
+    return found;
+  }();
+  return method;
+}
+
+// Whether the str `object` holds only ASCII characters; false when that
+// cannot be told.
+bool is_ascii(PyObject* object) {
+  PyObject* method = str_isascii();
+  PyRef answer(method != nullptr ? PyObject_CallFunctionObjArgs(method, object, nullptr)
+                                 : nullptr);
+  if (!answer) PyErr_Clear();
+  return answer.get() == Py_True;
+}
+
 // The text rule shared by every string kind: a str or str subclass, its
-// stored characters encoded as strict UTF-8 into a new bytes object, which
-// the caller keeps while it uses the text. (Reading the str's own UTF-8
-// form instead would make a non-ASCII str keep that form for good.)
-bool to_text(PyObject* object, PyRef* utf8) {
+// stored characters read as strict UTF-8, leaving the str as it was. An
+// ASCII str's UTF-8 form is its own storage, so it is read in place and
+// `*copy` stays empty; any other str is encoded into a new bytes object
+// held by `*copy`, because reading its UTF-8 form in place would make it
+// keep that form for good. The view lives as long as the str and `*copy`.
+bool to_text(PyObject* object, PyRef* copy, std::string_view* out) {
   if (!PyUnicode_Check(object)) return raise_type_mismatch(object, "str");
-  utf8->reset(PyUnicode_AsUTF8String(object));
-  return static_cast<bool>(*utf8);
+  if (is_ascii(object)) {
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(object, &size);
+    if (data != nullptr) {
+      *out = {data, static_cast<std::size_t>(size)};
+      return true;
+    }
+    PyErr_Clear();  // the copy below reports what went wrong
+  }
+  copy->reset(PyUnicode_AsUTF8String(object));
+  if (!*copy) return false;
+  *out = {PyBytes_AsString(copy->get()), static_cast<std::size_t>(PyBytes_Size(copy->get()))};
+  return true;
 }
 
 bool to_bound_text(const BoundArguments& bound, std::size_t index, std::string_view* out) {
-  PyRef utf8;
-  if (!to_text(bound.get(index), &utf8)) return false;
-  *out = bound.keep_utf8(index, std::move(utf8));
+  PyRef copy;
+  if (!to_text(bound.get(index), &copy, out)) return false;
+  if (copy) bound.keep_copy(index, std::move(copy));
   return true;
 }
 
@@ -96,10 +131,10 @@ bool to_text_list(PyObject* object, std::vector<std::string>* out) {
   PyRef iterator(PyObject_GetIter(object));
   if (!iterator) return false;
   while (PyRef item{PyIter_Next(iterator.get())}) {
-    PyRef utf8;
-    if (!to_text(item.get(), &utf8)) return false;
-    out->emplace_back(PyBytes_AsString(utf8.get()),
-                      static_cast<std::size_t>(PyBytes_Size(utf8.get())));
+    PyRef copy;
+    std::string_view text;
+    if (!to_text(item.get(), &copy, &text)) return false;
+    out->emplace_back(text);
   }
   return PyErr_Occurred() == nullptr;
 }
