@@ -4,6 +4,7 @@
 
 #include "errors.h"
 #include "py_ref.h"
+#include "str_utf8.h"
 #include "type_mismatch.h"
 
 namespace maradune::python {
@@ -64,49 +65,11 @@ bool note_failure(const char* name) {
   return false;
 }
 
-// str.isascii itself, looked up once and kept for the process, so that a
-// subclass's own isascii plays no part. Null when the lookup failed.
-PyObject* str_isascii() {
-  static PyObject* const method = [] {
-    PyObject* found =
-        PyObject_GetAttrString(reinterpret_cast<PyObject*>(&PyUnicode_Type), "isascii");
-    if (found == nullptr) PyErr_Clear();
-    return found;
-  }();
-  return method;
-}
-
-// Whether the str `object` holds only ASCII characters; false when that
-// cannot be told.
-bool is_ascii(PyObject* object) {
-  PyObject* method = str_isascii();
-  PyRef answer(method != nullptr ? PyObject_CallFunctionObjArgs(method, object, nullptr)
-                                 : nullptr);
-  if (!answer) PyErr_Clear();
-  return answer.get() == Py_True;
-}
-
-// The text rule shared by every string kind: a str or str subclass, its
-// stored characters read as strict UTF-8, leaving the str as it was. An
-// ASCII str's UTF-8 form is its own storage, so it is read in place and
-// `*copy` stays empty; any other str is encoded into a new bytes object
-// held by `*copy`, because reading its UTF-8 form in place would make it
-// keep that form for good. The view lives as long as the str and `*copy`.
+// The text rule shared by every string kind: a str or str subclass, read
+// as strict UTF-8 (see read_str_utf8).
 bool to_text(PyObject* object, PyRef* copy, std::string_view* out) {
   if (!PyUnicode_Check(object)) return raise_type_mismatch(object, "str");
-  if (is_ascii(object)) {
-    Py_ssize_t size = 0;
-    const char* data = PyUnicode_AsUTF8AndSize(object, &size);
-    if (data != nullptr) {
-      *out = {data, static_cast<std::size_t>(size)};
-      return true;
-    }
-    PyErr_Clear();  // the copy below reports what went wrong
-  }
-  copy->reset(PyUnicode_AsUTF8String(object));
-  if (!*copy) return false;
-  *out = {PyBytes_AsString(copy->get()), static_cast<std::size_t>(PyBytes_Size(copy->get()))};
-  return true;
+  return read_str_utf8(object, copy, out);
 }
 
 bool to_bound_text(const BoundArguments& bound, std::size_t index, std::string_view* out) {
