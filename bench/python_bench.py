@@ -168,7 +168,8 @@ def main():
     print(f"{'analyze (module level), 500-byte paragraph':46} {m_module:9.1f} us"
           f"  (median {statistics.median(module):.1f}: {ratio:.2f}x Analyzer.analyze)")
     print(f"{'anonymize (module level), 500-byte paragraph':46} {statistics.mean(anonymize):9.1f} us")
-    print(f"{'Analyzer.analyze, 500-byte ASCII paragraph':46} {statistics.mean(method_ascii):9.1f} us"
+    m_ascii = statistics.mean(method_ascii)
+    print(f"{'Analyzer.analyze, 500-byte ASCII paragraph':46} {m_ascii:9.1f} us"
           f"  (median {statistics.median(method_ascii):.1f})")
 
     # The cost of the call itself, engine work aside.
