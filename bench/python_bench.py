@@ -27,13 +27,15 @@ WORDS = (
     "travel hotel contract signed today café naïve Zürich über 東京 Москва Ελλάδα "
     "straße façade Kraków São Paulo niño résumé"
 ).split()
+ASCII_WORDS = [w for w in WORDS if w.isascii()]
 
 
 class Corpus:
     """Fresh English-like prose; about one sentence in three carries PII."""
 
-    def __init__(self, seed):
+    def __init__(self, seed, words=WORDS):
         self.rng = random.Random(seed)
+        self.words = words
 
     def digits(self, n):
         return "".join(self.rng.choice("0123456789") for _ in range(n))
@@ -49,9 +51,10 @@ class Corpus:
 
     def pii(self):
         r = self.rng
+        words = self.words
         kind = r.randrange(8)
         if kind == 0:
-            return f"contact {r.choice(WORDS)}.{r.choice(WORDS)}@{r.choice(WORDS)}.com"
+            return f"contact {r.choice(words)}.{r.choice(words)}@{r.choice(words)}.com"
         if kind == 1:
             return f"call ({r.randint(2, 9)}{self.digits(2)}) {r.randint(2, 9)}{self.digits(2)}-{self.digits(4)}"
         if kind == 2:
@@ -64,14 +67,14 @@ class Corpus:
             return f"born {r.randint(1940, 2024)}-{r.randint(1, 12):02d}-{r.randint(1, 28):02d}"
         if kind == 6:
             return f"SSN {r.randint(1, 665):03d}-{r.randint(1, 99):02d}-{r.randint(1, 9999):04d}"
-        return f"see https://www.{r.choice(WORDS)}.com/{r.choice(WORDS)}?id={self.digits(6)}"
+        return f"see https://www.{r.choice(words)}.com/{r.choice(words)}?id={self.digits(6)}"
 
     def paragraph(self, size):
         r = self.rng
         parts = []
         length = 0
         while length < size:
-            words = r.choices(WORDS, k=r.randint(6, 17))
+            words = r.choices(self.words, k=r.randint(6, 17))
             sentence = " ".join(words)
             if r.randrange(3) == 0:
                 sentence += " " + self.pii()
@@ -131,6 +134,9 @@ def main():
     args = parser.parse_args()
     seed = time.time_ns() ^ os.getpid()
     corpus = Corpus(seed)
+    # The same kind of prose without a character outside ASCII, which the
+    # module reads without copying.
+    ascii_corpus = Corpus(seed + 1, ASCII_WORDS)
     print(f"python_bench: seed {seed:#x}, fresh text throughout")
 
     print(f"{'first call in a fresh process':46} {first_call_seconds() * 1e3:9.1f} ms")
@@ -142,16 +148,18 @@ def main():
     probe = per_call_us(analyzer.analyze, [corpus.paragraph(500) for _ in range(50)])
     count = max(50, int(args.seconds * 1e6 / max(statistics.mean(probe), 1.0)))
 
-    # The three calls take turns, so that drifts of the machine (and
-    # anything the engine might learn) weigh on all of them alike.
-    calls = (analyzer.analyze, maradune_rs.analyze, maradune_rs.anonymize)
-    times = ([], [], [])
-    for i in range(3 * count):
-        paragraph = corpus.paragraph(500)
+    # The calls take turns, so that drifts of the machine (and anything the
+    # engine might learn) weigh on all of them alike.
+    calls = ((analyzer.analyze, corpus), (maradune_rs.analyze, corpus),
+             (maradune_rs.anonymize, corpus), (analyzer.analyze, ascii_corpus))
+    times = tuple([] for _ in calls)
+    for i in range(len(calls) * count):
+        call, source = calls[i % len(calls)]
+        paragraph = source.paragraph(500)
         start = time.perf_counter()
-        calls[i % 3](paragraph)
-        times[i % 3].append((time.perf_counter() - start) * 1e6)
-    method, module, anonymize = times
+        call(paragraph)
+        times[i % len(calls)].append((time.perf_counter() - start) * 1e6)
+    method, module, anonymize, method_ascii = times
     m_method = statistics.mean(method)
     m_module = statistics.mean(module)
     print(f"{'Analyzer.analyze, 500-byte paragraph':46} {m_method:9.1f} us"
@@ -160,6 +168,9 @@ def main():
     print(f"{'analyze (module level), 500-byte paragraph':46} {m_module:9.1f} us"
           f"  (median {statistics.median(module):.1f}: {ratio:.2f}x Analyzer.analyze)")
     print(f"{'anonymize (module level), 500-byte paragraph':46} {statistics.mean(anonymize):9.1f} us")
+    m_ascii = statistics.mean(method_ascii)
+    print(f"{'Analyzer.analyze, 500-byte ASCII paragraph':46} {m_ascii:9.1f} us"
+          f"  (median {statistics.median(method_ascii):.1f})")
 
     # The cost of the call itself, engine work aside.
     empty = [""] * 20000

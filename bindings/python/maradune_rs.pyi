@@ -1,4 +1,5 @@
-# Type stubs for the extension module maradune_rs.
+# Type stubs for the extension module maradune_rs. The docstrings are the
+# module's own, fixed text, callers depend on them.
 
 from collections.abc import Sequence
 from typing import Final, SupportsFloat, SupportsIndex, TypedDict, final

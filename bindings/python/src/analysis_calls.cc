@@ -28,8 +28,11 @@ const Signature kAnalyzerSupportedEntitiesSignature{"Analyzer.supported_entities
                                                     kSupportedEntitiesParameters, 0};
 
 bool convert_analyze_arguments(const BoundArguments& bound, AnalyzeArguments* out) {
-  return extract_text(bound, 0, &out->text) &&
-         extract_text_or(bound, 1, "en", &out->language) &&
+  if (!extract_text(bound, 0, &out->text)) return false;
+  // The str knows its length; with it, the results of an ASCII text need no
+  // walk over the text.
+  out->text_chars = static_cast<std::size_t>(PyUnicode_GetLength(bound.get(0)));
+  return extract_text_or(bound, 1, "en", &out->language) &&
          extract_optional_text_list(bound, 2, &out->entities) &&
          extract_optional_number(bound, 3, &out->score_threshold) &&
          extract_optional_text_list(bound, 4, &out->allow_list) &&
@@ -45,7 +48,7 @@ PyObject* analyze_to_list(const AnalyzerEngine& engine, AnalyzeArguments argumen
       engine, arguments.text, arguments.language,
       make_analyze_options(std::move(arguments.entities), arguments.score_threshold,
                            std::move(arguments.allow_list), std::move(arguments.context)));
-  return detections_to_list(arguments.text, detections);
+  return detections_to_list(arguments.text, arguments.text_chars, detections);
 }
 
 PyObject* supported_entities_to_list(const AnalyzerEngine& engine, std::string_view language) {

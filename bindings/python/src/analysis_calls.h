@@ -1,6 +1,7 @@
 #ifndef MARADUNE_PYTHON_ANALYSIS_CALLS_H_
 #define MARADUNE_PYTHON_ANALYSIS_CALLS_H_
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@ namespace maradune::python {
 // bound arguments.
 struct AnalyzeArguments {
   std::string_view text;
+  std::size_t text_chars = 0;  // the text's length in code points
   std::string_view language;
   std::optional<std::vector<std::string>> entities;
   std::optional<double> score_threshold;

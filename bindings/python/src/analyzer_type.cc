@@ -62,6 +62,7 @@ PyObject* analyzer_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     AnalyzerEngine engine;
     auto base_new = reinterpret_cast<newfunc>(PyType_GetSlot(&PyBaseObject_Type, Py_tp_new));
     if (base_new == nullptr) {
+      // Fixed text, callers depend on it.
       PyErr_SetString(PyExc_TypeError, "base type without tp_new");
       return nullptr;
     }
@@ -115,6 +116,8 @@ PyObject* analyzer_supported_entities(PyObject* self, PyObject* args, PyObject* 
   });
 }
 
+// The docstrings (signature line, "--", text) are fixed text, callers
+// depend on them.
 PyMethodDef analyzer_methods[] = {
     {"analyze", keyword_entry(analyzer_analyze), METH_VARARGS | METH_KEYWORDS,
      "analyze($self, text, language=\"en\", entities=None, score_threshold=None, "
@@ -131,6 +134,9 @@ PyMethodDef analyzer_methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
+// Fixed text, callers depend on it, word for word: it stays although the
+// module functions now share one engine and no gazetteer or FIRST_NAME
+// exists.
 constexpr char kAnalyzerDoc[] =
     "Analyzer()\n"
     "--\n"
@@ -178,6 +184,7 @@ void raise_init_failure() {
   if (cause != nullptr && traceback != nullptr) PyException_SetTraceback(cause, traceback);
   Py_XDECREF(type);
   Py_XDECREF(traceback);
+  // Fixed text, callers depend on it.
   PyRef error(PyObject_CallFunction(PyExc_RuntimeError, "s",
                                     "An error occurred while initializing class Analyzer"));
   if (!error) {

@@ -4,6 +4,7 @@
 
 #include "errors.h"
 #include "py_ref.h"
+#include "str_utf8.h"
 #include "type_mismatch.h"
 
 namespace maradune::python {
@@ -52,6 +53,7 @@ bool note_failure(const char* name) {
   PyErr_NormalizeException(&type, &value, &traceback);
   if (value != nullptr && !is_panic(value)) {
     if (traceback != nullptr) PyException_SetTraceback(value, traceback);
+    // Fixed text, callers depend on it.
     PyRef note(PyUnicode_FromFormat("while processing '%s'", name));
     PyRef add_note(note ? PyObject_GetAttrString(value, "add_note") : nullptr);
     if (add_note) {
@@ -63,20 +65,17 @@ bool note_failure(const char* name) {
   return false;
 }
 
-// The text rule shared by every string kind: a str or str subclass, its
-// stored characters encoded as strict UTF-8 into a new bytes object, which
-// the caller keeps while it uses the text. (Reading the str's own UTF-8
-// form instead would make a non-ASCII str keep that form for good.)
-bool to_text(PyObject* object, PyRef* utf8) {
+// The text rule shared by every string kind: a str or str subclass, read
+// as strict UTF-8 (see read_str_utf8).
+bool to_text(PyObject* object, PyRef* copy, std::string_view* out) {
   if (!PyUnicode_Check(object)) return raise_type_mismatch(object, "str");
-  utf8->reset(PyUnicode_AsUTF8String(object));
-  return static_cast<bool>(*utf8);
+  return read_str_utf8(object, copy, out);
 }
 
 bool to_bound_text(const BoundArguments& bound, std::size_t index, std::string_view* out) {
-  PyRef utf8;
-  if (!to_text(bound.get(index), &utf8)) return false;
-  *out = bound.keep_utf8(index, std::move(utf8));
+  PyRef copy;
+  if (!to_text(bound.get(index), &copy, out)) return false;
+  if (copy) bound.keep_copy(index, std::move(copy));
   return true;
 }
 
@@ -84,6 +83,7 @@ bool is_absent(PyObject* object) { return object == nullptr || object == Py_None
 
 bool to_text_list(PyObject* object, std::vector<std::string>* out) {
   if (PyUnicode_Check(object)) {
+    // Fixed text, callers depend on it.
     PyErr_SetString(PyExc_TypeError, "Can't extract `str` to `Vec`");
     return false;
   }
@@ -94,10 +94,10 @@ bool to_text_list(PyObject* object, std::vector<std::string>* out) {
   PyRef iterator(PyObject_GetIter(object));
   if (!iterator) return false;
   while (PyRef item{PyIter_Next(iterator.get())}) {
-    PyRef utf8;
-    if (!to_text(item.get(), &utf8)) return false;
-    out->emplace_back(PyBytes_AsString(utf8.get()),
-                      static_cast<std::size_t>(PyBytes_Size(utf8.get())));
+    PyRef copy;
+    std::string_view text;
+    if (!to_text(item.get(), &copy, &text)) return false;
+    out->emplace_back(text);
   }
   return PyErr_Occurred() == nullptr;
 }

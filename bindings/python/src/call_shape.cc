@@ -13,6 +13,9 @@ static_assert(std::is_constructible_v<Signature, const char*, const char* const 
 static_assert(!std::is_constructible_v<Signature, const char*,
                                        const char* const (&)[kMaxParameters + 1], std::size_t>);
 
+// The call-shape messages below follow the interpreter's own wording; they
+// are fixed text, callers depend on them.
+
 const char* was_or_were(Py_ssize_t count) { return count == 1 ? "was" : "were"; }
 
 bool raise_too_many_positional(const Signature& signature, Py_ssize_t given) {

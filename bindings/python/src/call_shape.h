@@ -47,24 +47,18 @@ class BoundArguments {
   PyObject* get(std::size_t index) const { return slots_[index].get(); }
   const char* name(std::size_t index) const { return signature_.names[index]; }
 
-  // Keeps `utf8`, a new reference to the bytes object holding the UTF-8
-  // copy of argument `index`, for as long as the arguments live, and
-  // returns a view of its content. The copy is the call's own: reading a
-  // str through it leaves the str as it was, and the view stays valid with
-  // the interpreter lock released.
-  std::string_view keep_utf8(std::size_t index, PyRef utf8) const {
-    char* data = PyBytes_AsString(utf8.get());
-    const Py_ssize_t size = PyBytes_Size(utf8.get());
-    utf8_[index] = std::move(utf8);
-    return {data, static_cast<std::size_t>(size)};
-  }
+  // Keeps `copy`, a new reference to an object that holds the text read
+  // from argument `index` (its UTF-8 copy), for as long as the arguments
+  // live. Views of the arguments and of the copies stay valid with the
+  // interpreter lock released, since neither can change.
+  void keep_copy(std::size_t index, PyRef copy) const { copies_[index] = std::move(copy); }
 
  private:
   friend bool bind_arguments(PyObject* args, PyObject* kwargs, BoundArguments* bound);
   const Signature& signature_;
   std::array<PyRef, kMaxParameters> slots_;
   // Filled during conversion, which sees the arguments as read-only.
-  mutable std::array<PyRef, kMaxParameters> utf8_;
+  mutable std::array<PyRef, kMaxParameters> copies_;
 };
 
 // Maps a call's positional tuple (or null) and keyword dict (or null) onto

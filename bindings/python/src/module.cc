@@ -18,6 +18,8 @@ constexpr char kVersion[] = MARADUNE_VERSION;  // from the file VERSION
 // null for it.
 constexpr int kFunctionFlags = METH_VARARGS | METH_KEYWORDS | METH_STATIC;
 
+// The docstrings (signature line, "--", text) are fixed text, callers
+// depend on them.
 PyMethodDef module_functions[] = {
     {"analyze", keyword_entry(analyze_function), kFunctionFlags,
      "analyze(text, language=\"en\", entities=None, score_threshold=None, allow_list=None, "
@@ -57,7 +59,7 @@ bool add_to_module(PyObject* module, PyObject* name, PyObject* value) {
   }
   if (PyList_Append(all.get(), name) != 0) {
     PyErr_Clear();
-    raise_panic("could not append __name__ to __all__");
+    raise_panic("could not append __name__ to __all__");  // fixed text, callers depend on it
     return false;
   }
   return PyObject_SetAttr(module, name, value) == 0;
@@ -118,7 +120,7 @@ PyModuleDef_Slot module_slots[] = {
 PyModuleDef module_definition = {
     PyModuleDef_HEAD_INIT,
     "maradune_rs",
-    "",
+    "",  // the module's __doc__: an empty str, fixed, callers depend on it
     0,
     nullptr,
     module_slots,

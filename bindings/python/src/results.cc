@@ -1,6 +1,8 @@
 #include "results.h"
 
+#include <array>
 #include <cstdint>
+#include <span>
 
 #include "errors.h"
 #include "offsets.h"
@@ -52,15 +54,22 @@ bool set_item(PyObject* dict, PyObject* key, PyObject* value) {
 
 }  // namespace
 
-PyObject* detections_to_list(std::string_view text,
+PyObject* detections_to_list(std::string_view text, std::size_t text_chars,
                              const std::vector<analyzer::Detection>& detections) {
-  std::vector<std::uint64_t> offsets;
-  offsets.reserve(detections.size() * 2);
-  for (const analyzer::Detection& d : detections) {
-    offsets.push_back(d.start);
-    offsets.push_back(d.end);
+  // A paragraph's few detections need no allocation for their offsets.
+  std::array<std::uint64_t, 64> inline_offsets;
+  std::vector<std::uint64_t> many_offsets;
+  std::span<std::uint64_t> offsets(inline_offsets);
+  if (detections.size() * 2 > inline_offsets.size()) {
+    many_offsets.resize(detections.size() * 2);
+    offsets = many_offsets;
   }
-  if (!to_char_offsets(text, offsets)) {
+  offsets = offsets.first(detections.size() * 2);
+  for (std::size_t i = 0; i < detections.size(); ++i) {
+    offsets[2 * i] = detections[i].start;
+    offsets[2 * i + 1] = detections[i].end;
+  }
+  if (!to_char_offsets(text, text_chars, offsets)) {
     raise_panic("detection span lies outside the text or inside a character");
     return nullptr;
   }
@@ -73,7 +82,9 @@ PyObject* detections_to_list(std::string_view text,
     const analyzer::Detection& d = detections[i];
     PyRef dict(PyDict_New());
     if (!dict) return raise_null_object();
-    if (!set_item(dict.get(), keys->entity_type, PyUnicode_FromStringAndSize(d.entity_type.data(), static_cast<Py_ssize_t>(d.entity_type.size()))) ||
+    if (!set_item(dict.get(), keys->entity_type,
+                  PyUnicode_FromStringAndSize(d.entity_type.data(),
+                                              static_cast<Py_ssize_t>(d.entity_type.size()))) ||
         !set_item(dict.get(), keys->start, PyLong_FromUnsignedLongLong(offsets[2 * i])) ||
         !set_item(dict.get(), keys->end, PyLong_FromUnsignedLongLong(offsets[2 * i + 1])) ||
         !set_item(dict.get(), keys->score, PyFloat_FromDouble(d.score))) {

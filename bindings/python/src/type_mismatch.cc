@@ -4,6 +4,8 @@
 
 namespace maradune::python {
 
+// The messages and the stand-in type name are fixed text, callers depend
+// on them.
 bool raise_type_mismatch(PyObject* object, PyObject* expected) {
   if (object == Py_None) {
     PyErr_Format(PyExc_TypeError, "'None' is not an instance of '%U'", expected);

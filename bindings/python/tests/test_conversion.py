@@ -233,3 +233,17 @@ def test_str_subclass_text_is_read_by_its_characters():
             return b"nothing here"
 
     assert maradune_rs.analyze(Text(EMAIL_TEXT)) == maradune_rs.analyze(EMAIL_TEXT)
+
+
+def test_str_subclass_cannot_lie_about_its_characters():
+    class Claims(str):
+        def isascii(self):
+            return not str.isascii(self)
+
+    for text in ("Zürich: jo@example.com", "Zurich: jo@example.com"):
+        expected = maradune_rs.analyze(text)
+        assert expected and text[expected[0]["start"]:expected[0]["end"]] == "jo@example.com"
+        assert maradune_rs.analyze(Claims(text)) == expected
+        assert maradune_rs.analyze(text, allow_list=[Claims("JO@example.com")]) == []
+        assert maradune_rs.anonymize(Claims(text)) == text.replace("jo@example.com",
+                                                                   "<EMAIL_ADDRESS>")

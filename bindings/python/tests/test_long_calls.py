@@ -174,10 +174,13 @@ def test_other_threads_run_during_a_long_call(analyzer, long_text):
     lambda text: maradune_rs.anonymize("mail jo@example.com", operator="replace", new_value=text),
     lambda text: pytest.raises(TypeError, maradune_rs.analyze, "jo@example.com", **{text: 1}),
 ])
-def test_reading_a_text_leaves_the_str_as_it_was(call):
-    # A fresh non-ASCII str: the interpreter would cache its UTF-8 form in
-    # the object for good if it were read in place.
-    text = "".join(["Zürich 東京 ", str(time.monotonic_ns()), " jo@example.com"])
+@pytest.mark.parametrize("kind", [str, type("Text", (str,), {})])
+@pytest.mark.parametrize("head", ["Zürich 東京 ", "Zurich ", "😀 "])
+def test_reading_a_text_leaves_the_str_as_it_was(call, kind, head):
+    # A fresh str: the interpreter would cache the UTF-8 form of a non-ASCII
+    # one in the object for good if it were read in place (an ASCII one is
+    # its own UTF-8 form).
+    text = kind("".join([head, str(time.monotonic_ns()), " jo@example.com"]))
     size = sys.getsizeof(text)
     call(text)
     assert sys.getsizeof(text) == size

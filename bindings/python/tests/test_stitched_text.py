@@ -19,6 +19,19 @@ def stitched(rng):
     return "".join(rng.choice(PIECES) for _ in range(rng.randrange(1, 40)))
 
 
+def replaced(text, spans):
+    """`text` with each span, in characters, replaced as the default
+    operator does."""
+    parts = []
+    cursor = 0
+    for d in spans:
+        parts.append(text[cursor:d["start"]])
+        parts.append("<" + d["entity_type"] + ">")
+        cursor = d["end"]
+    parts.append(text[cursor:])
+    return "".join(parts)
+
+
 def test_results_keep_their_invariants(analyzer):
     rng = random.Random(7)
     for _ in range(120):
@@ -38,16 +51,23 @@ def test_operators_rebuild_the_text_around_the_spans():
     for _ in range(60):
         text = stitched(rng)
         spans = maradune_rs.analyze(text)
-        expected = []
-        cursor = 0
-        for d in spans:
-            expected.append(text[cursor:d["start"]])
-            expected.append("<" + d["entity_type"] + ">")
-            cursor = d["end"]
-        expected.append(text[cursor:])
-        assert maradune_rs.anonymize(text) == "".join(expected)
+        assert maradune_rs.anonymize(text) == replaced(text, spans)
         assert maradune_rs.anonymize(text, operator="keep") == text
         masked = maradune_rs.anonymize(text, operator="mask", masking_char="€")
         assert len(masked) == len(text)
         redacted = maradune_rs.anonymize(text, operator="redact")
         assert len(redacted) == len(text) - sum(d["end"] - d["start"] for d in spans)
+
+
+def test_many_spans_in_ascii_and_other_texts_index_the_str():
+    # Enough detections to leave any small fixed buffer, in texts that are
+    # all ASCII and texts that are not: the spans that analyze reports in
+    # characters are the ones anonymize replaces in bytes.
+    rng = random.Random(13)
+    ascii_pieces = [p for p in PIECES if p.isascii()]
+    for pieces in (ascii_pieces, PIECES):
+        for _ in range(3):
+            text = "".join(rng.choice(pieces) for _ in range(600))
+            spans = maradune_rs.analyze(text)
+            assert len(spans) > 40
+            assert maradune_rs.anonymize(text) == replaced(text, spans)
