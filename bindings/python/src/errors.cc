@@ -8,6 +8,8 @@
 namespace maradune::python {
 namespace {
 
+// The exception's qualified name, its docstring and the messages below are
+// fixed text, callers depend on them.
 constexpr char kPanicDoc[] =
     "Raised when the module meets an internal fault. Derived from BaseException\n"
     "so that ordinary `except Exception` handlers do not swallow it.";
