@@ -38,9 +38,8 @@ bool is_span_of(std::string_view text, uint64_t start, uint64_t end) {
 }  // namespace
 
 NerRecognizer::NerRecognizer()
-    : name_("NerRecognizer"),
-      language_("en"),
-      metadata_(std::map<std::string, std::string>{{"recognizer_name", name_}}) {
+    : BuiltinRecognizer("NerRecognizer"),
+      metadata_(std::map<std::string, std::string>{{"recognizer_name", name()}}) {
   label_map_.reserve(std::size(kLabelMap));
   for (const LabelMapping& m : kLabelMap) label_map_.emplace(m.label, std::string(m.entity_type));
 }

@@ -58,11 +58,10 @@ std::vector<Detection> remove_contained(std::vector<Detection> sorted) {
 
 PatternRecognizer::PatternRecognizer(std::string name, std::string entity_type,
                                      std::vector<Pattern> patterns)
-    : name_(std::move(name)),
+    : BuiltinRecognizer(std::move(name)),
       entity_type_(std::move(entity_type)),
-      language_("en"),
       patterns_(std::move(patterns)) {
-  const SharedString shared_name = name_;
+  const SharedString shared_name = this->name();
   for (const Pattern& pattern : patterns_) {
     MatchExplanation e;
     e.recognizer_name = shared_name;
