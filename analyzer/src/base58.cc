@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <vector>
 
 namespace maradune::analyzer {
 namespace {
@@ -28,21 +27,22 @@ std::optional<std::string> base58_decode(std::string_view text) {
   const std::size_t zeros = std::min(text.find_first_not_of('1'), text.size());
   // The number, least significant byte first: multiplied by 58 and added
   // to, digit by digit. The carry out of every byte stays below 58, so each
-  // digit adds at most one byte.
-  std::vector<std::uint8_t> number;
+  // digit adds at most one byte, and the number fits kMaxBase58Length.
+  std::array<std::uint8_t, kMaxBase58Length> number;
+  std::size_t length = 0;
   for (const char c : text) {
     const int value = kBase58Values[static_cast<unsigned char>(c)];
     if (value < 0) return std::nullopt;
     unsigned carry = static_cast<unsigned>(value);
-    for (std::uint8_t& byte : number) {
-      carry += byte * 58u;
-      byte = static_cast<std::uint8_t>(carry);
+    for (std::size_t i = 0; i < length; ++i) {
+      carry += number[i] * 58u;
+      number[i] = static_cast<std::uint8_t>(carry);
       carry >>= 8;
     }
-    if (carry != 0) number.push_back(static_cast<std::uint8_t>(carry));
+    if (carry != 0) number[length++] = static_cast<std::uint8_t>(carry);
   }
   std::string bytes(zeros, '\0');
-  bytes.append(number.rbegin(), number.rend());
+  bytes.append(number.rend() - length, number.rend());
   return bytes;
 }
 
