@@ -1,7 +1,5 @@
 #include "maradune/analyzer/country_checks.h"
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -10,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "check_text.h"
-#include "unicode_sets.h"
+#include "check_digits.h"
 #include "maradune/analyzer/validators.h"
+#include "maradune/base/luhn.h"
+#include "maradune/base/white_space.h"
 
 namespace maradune::analyzer {
 
@@ -115,7 +114,7 @@ int mod10_check_digit(int sum) { return (10 - sum % 10) % 10; }
 // Outcome of the Luhn test over exactly `count` digits of `text`.
 CheckOutcome luhn_of_count(std::string_view text, std::size_t count) {
   const std::vector<std::uint8_t> d = ascii_digit_values(text);
-  return outcome_of(d.size() == count && luhn_digits_valid(d));
+  return outcome_of(d.size() == count && base::luhn_valid(d));
 }
 
 bool all_ascii_digits(std::string_view text) {
@@ -125,30 +124,6 @@ bool all_ascii_digits(std::string_view text) {
 // The Spanish check letter of eight ASCII digits.
 char spanish_check_letter(std::string_view eight_digits) {
   return kSpanishCheckLetters[decimal_value(ascii_digit_values(eight_digits)) % 23];
-}
-
-// `text` without Unicode white space at either end; an ill-formed byte
-// stops the trim.
-std::string_view trim_white_space(std::string_view text) {
-  // The length of the white-space character that `piece` begins with, or 0.
-  const auto space_at = [](std::string_view piece) -> size_t {
-    if (piece.empty()) return 0;
-    size_t next = 0;
-    UChar32 c;
-    U8_NEXT(piece.data(), next, piece.size(), c);
-    return c >= 0 && space_chars().contains(c) ? next : 0;
-  };
-  while (size_t n = space_at(text)) text.remove_prefix(n);
-  while (!text.empty()) {
-    size_t lead = text.size() - 1;
-    while (lead > 0 && text.size() - lead < 4 &&
-           (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80) {
-      --lead;
-    }
-    if (space_at(text.substr(lead)) != text.size() - lead) break;
-    text.remove_suffix(text.size() - lead);
-  }
-  return text;
 }
 
 // An unsigned decimal number of ASCII digits, one leading "+" allowed;
@@ -258,73 +233,6 @@ CheckOutcome check_br_cpf(std::string_view text) {
                     d[10] == check_digit(weighted_sum(d, kSecondWeights)));
 }
 
-// ------------------------------------------------------- Luhn checks
-
-CheckOutcome check_za_id(std::string_view text) { return luhn_of_count(text, 13); }
-
-CheckOutcome check_ca_sin(std::string_view text) { return luhn_of_count(text, 9); }
-
-CheckOutcome check_se_personnummer(std::string_view text) {
-  const std::vector<std::uint8_t> d = ascii_digit_values(text);
-  // The twelve-digit form carries the century in front; it is not checked.
-  if (d.size() == 12) return outcome_of(luhn_digits_valid(Digits(d).subspan(2)));
-  return outcome_of(d.size() == 10 && luhn_digits_valid(d));
-}
-
-// ----------------------------------------------- Alphanumeric checks
-
-CheckOutcome check_tw_national_id(std::string_view text) {
-  static constexpr int kWeights[] = {8, 7, 6, 5, 4, 3, 2, 1, 1};
-  const std::string form = upper_alnum(text);
-  if (form.size() != 10 || is_ascii_digit(form[0]) || !all_ascii_digits(form.substr(1))) {
-    return kInvalid;
-  }
-  const int code = kTaiwanLetterCodes[form[0] - 'A'];
-  const int sum = code / 10 + 9 * (code % 10) + weighted_sum(ascii_digit_values(form), kWeights);
-  return outcome_of(sum % 10 == 0);
-}
-
-CheckOutcome check_cn_ric(std::string_view text) {
-  // ISO 7064 MOD 11-2.
-  static constexpr int kWeights[] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
-  const std::string form = upper_alnum(text);
-  if (form.size() != 18 || !all_ascii_digits(form.substr(0, 17))) return kInvalid;
-  const int check = (12 - weighted_sum(ascii_digit_values(form), kWeights) % 11) % 11;
-  const char expected = check == 10 ? 'X' : static_cast<char>('0' + check);
-  return outcome_of(form[17] == expected);
-}
-
-CheckOutcome check_fi_hetu(std::string_view text) {
-  const std::string_view code = trim_white_space(text);
-  // Every position takes an ASCII character, so eleven characters that can
-  // pass are eleven ASCII bytes.
-  if (code.size() != 11 || !std::all_of(code.begin(), code.end(),
-                                        [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    return kInvalid;
-  }
-  const char century = ascii_upper(code[6]);
-  if (century != '+' && century != '-' && century != 'A') return kInvalid;
-  const std::optional<std::uint32_t> date = parse_unsigned(code.substr(0, 6));
-  const std::optional<std::uint32_t> serial = parse_unsigned(code.substr(7, 3));
-  if (!date || !serial) return kInvalid;
-  const std::uint64_t index = (1000 * std::uint64_t{*date} + *serial) % 31;
-  return outcome_of(ascii_upper(code[10]) == kFinnishCheckAlphabet[index]);
-}
-
-// -------------------------------------------------- Second-half checks
-
-CheckOutcome check_it_vat(std::string_view text) { return luhn_of_count(text, 11); }
-
-CheckOutcome check_in_aadhaar(std::string_view text) {
-  const std::vector<std::uint8_t> d = ascii_digit_values(text);
-  if (d.size() != 12 || d[0] < 2) return kInvalid;
-  std::uint8_t c = 0;
-  for (std::size_t i = 0; i < d.size(); ++i) {
-    c = kVerhoeffMultiplication[c][kVerhoeffPermutation[i % 8][d[d.size() - 1 - i]]];
-  }
-  return outcome_of(c == 0);
-}
-
 CheckOutcome check_au_medicare(std::string_view text) {
   static constexpr int kWeights[] = {1, 3, 7, 9, 1, 3, 7, 9};
   const std::vector<std::uint8_t> d = ascii_digit_values(text);
@@ -360,6 +268,75 @@ CheckOutcome check_pl_pesel(std::string_view text) {
   if (d.size() != 11) return kInvalid;
   return outcome_of(d[10] == mod10_check_digit(weighted_sum(d, kWeights)));
 }
+
+// ------------------------------------------------------- Luhn checks
+
+CheckOutcome check_za_id(std::string_view text) { return luhn_of_count(text, 13); }
+
+CheckOutcome check_ca_sin(std::string_view text) { return luhn_of_count(text, 9); }
+
+CheckOutcome check_se_personnummer(std::string_view text) {
+  const std::vector<std::uint8_t> d = ascii_digit_values(text);
+  // The twelve-digit form carries the century in front; it is not checked.
+  if (d.size() == 12) return outcome_of(base::luhn_valid(Digits(d).subspan(2)));
+  return outcome_of(d.size() == 10 && base::luhn_valid(d));
+}
+
+CheckOutcome check_it_vat(std::string_view text) { return luhn_of_count(text, 11); }
+
+// ----------------------------------------------- Alphanumeric checks
+
+CheckOutcome check_tw_national_id(std::string_view text) {
+  static constexpr int kWeights[] = {8, 7, 6, 5, 4, 3, 2, 1, 1};
+  const std::string form = upper_alnum(text);
+  if (form.size() != 10 || is_ascii_digit(form[0]) || !all_ascii_digits(form.substr(1))) {
+    return kInvalid;
+  }
+  const int code = kTaiwanLetterCodes[form[0] - 'A'];
+  const int sum = code / 10 + 9 * (code % 10) + weighted_sum(ascii_digit_values(form), kWeights);
+  return outcome_of(sum % 10 == 0);
+}
+
+CheckOutcome check_cn_ric(std::string_view text) {
+  // ISO 7064 MOD 11-2.
+  static constexpr int kWeights[] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+  const std::string form = upper_alnum(text);
+  if (form.size() != 18 || !all_ascii_digits(form.substr(0, 17))) return kInvalid;
+  const int check = (12 - weighted_sum(ascii_digit_values(form), kWeights) % 11) % 11;
+  const char expected = check == 10 ? 'X' : static_cast<char>('0' + check);
+  return outcome_of(form[17] == expected);
+}
+
+CheckOutcome check_fi_hetu(std::string_view text) {
+  const std::string_view code = base::trim_white_space(text);
+  // Every position takes an ASCII character, so eleven characters that can
+  // pass are eleven ASCII bytes.
+  if (code.size() != 11 || !std::all_of(code.begin(), code.end(),
+                                        [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return kInvalid;
+  }
+  const char century = ascii_upper(code[6]);
+  if (century != '+' && century != '-' && century != 'A') return kInvalid;
+  const std::optional<std::uint32_t> date = parse_unsigned(code.substr(0, 6));
+  const std::optional<std::uint32_t> serial = parse_unsigned(code.substr(7, 3));
+  if (!date || !serial) return kInvalid;
+  const std::uint64_t index = (1000 * std::uint64_t{*date} + *serial) % 31;
+  return outcome_of(ascii_upper(code[10]) == kFinnishCheckAlphabet[index]);
+}
+
+// ---------------------------------------------------------- Verhoeff
+
+CheckOutcome check_in_aadhaar(std::string_view text) {
+  const std::vector<std::uint8_t> d = ascii_digit_values(text);
+  if (d.size() != 12 || d[0] < 2) return kInvalid;
+  std::uint8_t c = 0;
+  for (std::size_t i = 0; i < d.size(); ++i) {
+    c = kVerhoeffMultiplication[c][kVerhoeffPermutation[i % 8][d[d.size() - 1 - i]]];
+  }
+  return outcome_of(c == 0);
+}
+
+// ------------------------------------------------ Check-letter tables
 
 CheckOutcome check_sg_nric(std::string_view text) {
   static constexpr int kWeights[] = {2, 7, 6, 5, 4, 3, 2};

@@ -8,10 +8,10 @@ namespace maradune::analyzer {
 
 // The country recognizers in registry order: name, entity type, pattern
 // (name, expression, score), check function, context words. Several rows
-// share an expression on purpose; each compiles its own copy, and the row
-// order decides which of them survives a tie on the same span.
-const std::vector<RecognizerSpec>& country_recognizer_specs() {
-  static const std::vector<RecognizerSpec>* specs = new std::vector<RecognizerSpec>{
+// share an expression on purpose (the compiled program is shared too); the
+// row order decides which of them survives a tie on the same span.
+const std::vector<RecognizerRow>& country_recognizer_rows() {
+  static const std::vector<RecognizerRow>* rows = new std::vector<RecognizerRow>{
     {"NhsRecognizer",
      "UK_NHS",
      {
@@ -328,11 +328,11 @@ const std::vector<RecognizerSpec>& country_recognizer_specs() {
      nullptr,
      {"vat", "vat number", "sars", "tax"}},
   };
-  return *specs;
+  return *rows;
 }
 
 std::vector<std::unique_ptr<Recognizer>> country_recognizers() {
-  return build_recognizers(country_recognizer_specs());
+  return build_recognizers(country_recognizer_rows());
 }
 
 }  // namespace maradune::analyzer

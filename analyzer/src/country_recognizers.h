@@ -8,10 +8,10 @@
 
 namespace maradune::analyzer {
 
-struct RecognizerSpec;
+struct RecognizerRow;
 
 // The table the country recognizers are built from, in registry order.
-const std::vector<RecognizerSpec>& country_recognizer_specs();
+const std::vector<RecognizerRow>& country_recognizer_rows();
 
 // The 45 country recognizers, in registry order, built anew. Throws
 // InternalFault if a pattern does not compile.

@@ -8,8 +8,8 @@ namespace maradune::analyzer {
 // The general recognizers in registry order: name, entity type, patterns
 // (name, expression, score) in the order they are tried, check function,
 // context words.
-const std::vector<RecognizerSpec>& general_recognizer_specs() {
-  static const std::vector<RecognizerSpec>* specs = new std::vector<RecognizerSpec>{
+const std::vector<RecognizerRow>& general_recognizer_rows() {
+  static const std::vector<RecognizerRow>* rows = new std::vector<RecognizerRow>{
     {"CreditCardRecognizer",
      "CREDIT_CARD",
      {
@@ -92,11 +92,11 @@ const std::vector<RecognizerSpec>& general_recognizer_specs() {
      check_us_ssn,
      {"social", "security", "ssn", "ssns", "ssid"}},
   };
-  return *specs;
+  return *rows;
 }
 
 std::vector<std::unique_ptr<Recognizer>> general_recognizers() {
-  return build_recognizers(general_recognizer_specs());
+  return build_recognizers(general_recognizer_rows());
 }
 
 }  // namespace maradune::analyzer

@@ -8,10 +8,10 @@
 
 namespace maradune::analyzer {
 
-struct RecognizerSpec;
+struct RecognizerRow;
 
 // The table the general recognizers are built from, in registry order.
-const std::vector<RecognizerSpec>& general_recognizer_specs();
+const std::vector<RecognizerRow>& general_recognizer_rows();
 
 // The eleven general pattern recognizers, in registry order, built anew.
 // Throws InternalFault if a pattern does not compile.

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "maradune/base/utf8.h"
+
 namespace maradune::analyzer {
 namespace {
 
@@ -25,24 +27,19 @@ constexpr LabelMapping kLabelMap[] = {
     {"TIME", "DATE_TIME"},
 };
 
-bool on_char_boundary(std::string_view text, uint64_t offset) {
-  return offset == text.size() || (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80;
-}
-
 // An entity span is reported only when it is a well-formed span of the
 // analysed text; a stage that reports anything else would otherwise hand
 // the pipeline offsets it cannot cut the text at.
 bool is_span_of(std::string_view text, uint64_t start, uint64_t end) {
-  return start <= end && end <= text.size() && on_char_boundary(text, start) &&
-         on_char_boundary(text, end);
+  return start <= end && end <= text.size() && base::is_char_boundary(text, start) &&
+         base::is_char_boundary(text, end);
 }
 
 }  // namespace
 
 NerRecognizer::NerRecognizer()
-    : name_("NerRecognizer"),
-      language_("en"),
-      metadata_(std::map<std::string, std::string>{{"recognizer_name", name_}}) {
+    : BuiltinRecognizer("NerRecognizer"),
+      metadata_(std::map<std::string, std::string>{{"recognizer_name", name()}}) {
   label_map_.reserve(std::size(kLabelMap));
   for (const LabelMapping& m : kLabelMap) label_map_.emplace(m.label, std::string(m.entity_type));
 }

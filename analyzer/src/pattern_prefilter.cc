@@ -90,9 +90,9 @@ struct PatternPrefilter::Group {
 const PatternPrefilter& PatternPrefilter::built_in() {
   static const PatternPrefilter* prefilter = [] {
     std::vector<std::string_view> sources;
-    for (const auto* table : {&general_recognizer_specs(), &country_recognizer_specs()}) {
-      for (const RecognizerSpec& row : *table) {
-        for (const PatternSpec& p : row.patterns) sources.push_back(p.regex);
+    for (const auto* table : {&general_recognizer_rows(), &country_recognizer_rows()}) {
+      for (const RecognizerRow& row : *table) {
+        for (const PatternRow& p : row.patterns) sources.push_back(p.regex);
       }
     }
     return new PatternPrefilter(sources);

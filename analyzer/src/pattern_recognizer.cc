@@ -58,11 +58,10 @@ std::vector<Detection> remove_contained(std::vector<Detection> sorted) {
 
 PatternRecognizer::PatternRecognizer(std::string name, std::string entity_type,
                                      std::vector<Pattern> patterns)
-    : name_(std::move(name)),
+    : BuiltinRecognizer(std::move(name)),
       entity_type_(std::move(entity_type)),
-      language_("en"),
       patterns_(std::move(patterns)) {
-  const SharedString shared_name = name_;
+  const SharedString shared_name = this->name();
   for (const Pattern& pattern : patterns_) {
     MatchExplanation e;
     e.recognizer_name = shared_name;
@@ -111,7 +110,7 @@ std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_
 
   std::vector<Detection> found;
   const std::vector<Pattern>& patterns = r.patterns();
-  const std::optional<Validator> validator = r.validator();
+  const std::optional<Validator> check = r.validator();
   for (size_t p = 0; p < patterns.size(); ++p) {
     if (p < 64 && (selected >> p & 1) == 0) continue;
     const Pattern& pattern = patterns[p];
@@ -120,8 +119,8 @@ std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_
       interruption_point();
       double score = capped;
       CheckOutcome outcome = CheckOutcome::kUndetermined;
-      if (validator) {
-        outcome = (*validator)(text.substr(m.start, m.end - m.start));
+      if (check) {
+        outcome = (*check)(text.substr(m.start, m.end - m.start));
         if (outcome == CheckOutcome::kInvalid) continue;
         if (outcome == CheckOutcome::kValid) score = 1.0;
       }

@@ -80,9 +80,8 @@ std::vector<std::size_t> digit_groups(std::string_view text) {
 }
 
 PhoneRecognizer::PhoneRecognizer(PhoneTrial trial)
-    : name_(kName),
+    : BuiltinRecognizer(std::string(kName)),
       entity_type_(kEntityType),
-      language_("en"),
       context_(kContextWords.begin(), kContextWords.end()),
       score_(kScore),
       trial_(trial) {}

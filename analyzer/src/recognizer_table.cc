@@ -7,13 +7,13 @@
 
 namespace maradune::analyzer {
 
-std::vector<std::unique_ptr<Recognizer>> build_recognizers(const std::vector<RecognizerSpec>& specs) {
+std::vector<std::unique_ptr<Recognizer>> build_recognizers(const std::vector<RecognizerRow>& rows) {
   std::vector<std::unique_ptr<Recognizer>> built;
-  built.reserve(specs.size());
-  for (const RecognizerSpec& row : specs) {
+  built.reserve(rows.size());
+  for (const RecognizerRow& row : rows) {
     std::vector<Pattern> patterns;
     patterns.reserve(row.patterns.size());
-    for (const PatternSpec& p : row.patterns) {
+    for (const PatternRow& p : row.patterns) {
       patterns.emplace_back(std::string(p.name), p.regex, p.score);
     }
     PatternRecognizer recognizer(std::string(row.name), std::string(row.entity_type),

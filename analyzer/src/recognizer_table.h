@@ -11,16 +11,16 @@
 namespace maradune::analyzer {
 
 // One row of a table of built-in pattern recognizers.
-struct PatternSpec {
+struct PatternRow {
   std::string_view name;
   std::string_view regex;
   double score;
 };
 
-struct RecognizerSpec {
+struct RecognizerRow {
   std::string_view name;
   std::string_view entity_type;
-  std::vector<PatternSpec> patterns;
+  std::vector<PatternRow> patterns;
   Validator validator;  // null: no check function
   std::vector<std::string_view> context;
 };
@@ -28,7 +28,7 @@ struct RecognizerSpec {
 // Builds one PatternRecognizer per row, in order: its patterns compiled in
 // their order, then its check function, then its context words. Throws
 // InternalFault for the first pattern that does not compile.
-std::vector<std::unique_ptr<Recognizer>> build_recognizers(const std::vector<RecognizerSpec>& specs);
+std::vector<std::unique_ptr<Recognizer>> build_recognizers(const std::vector<RecognizerRow>& rows);
 
 }  // namespace maradune::analyzer
 

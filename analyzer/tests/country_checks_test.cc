@@ -29,7 +29,7 @@ void run(const CheckTable& table) {
   }
 }
 
-TEST(WeightedDigitChecksTest, FirstHalf) {
+TEST(WeightedDigitChecksTest, CountsAndCheckDigits) {
   const CheckTable tables[] = {
       {"check_cz_birth_number",
        check_cz_birth_number,
@@ -172,6 +172,69 @@ TEST(WeightedDigitChecksTest, FirstHalf) {
            {"000.000.000-00", kInvalid},
            {"111.444.777-3", kInvalid},
        }},
+      {"check_au_medicare",
+       check_au_medicare,
+       {
+           // 2+3+14+27+4+15+42+63 = 170: ninth digit 0; the tenth is free.
+           {"2123 45670 1", kValid},
+           {"2123 45670 9", kValid},
+           {"2428 77813 2", kValid},
+           {"2123 45671 1", kInvalid},
+           // Right ninth digit, but first digit outside 2-6.
+           {"1123 45679 1", kInvalid},
+           {"7123 45675 1", kInvalid},
+           {"9123 45677 1", kInvalid},
+           {"2123 45670", kInvalid},
+           {"2123 45670 11", kInvalid},
+       }},
+      {"check_au_acn",
+       check_au_acn,
+       {
+           {"000 000 019", kValid},
+           {"004 085 616", kValid},
+           {"010 499 966", kValid},
+           {"005 999 977", kValid},
+           {"004 085 617", kInvalid},
+           {"100 000 020", kValid},  // sum 10: check 0
+           {"100 000 021", kInvalid},
+           {"00 000 019", kInvalid},
+       }},
+      {"check_au_tfn",
+       check_au_tfn,
+       {
+           // 1+8+9+28+25+48+42+72+20 = 253 = 23 * 11.
+           {"123 456 782", kValid},
+           {"876 543 210", kValid},
+           {"123 456 783", kInvalid},
+           {"12 345 678", kInvalid},
+           {"1234 567 820", kInvalid},
+       }},
+      {"check_au_abn",
+       check_au_abn,
+       {
+           {"51 824 753 556", kValid},
+           {"53 004 085 616", kValid},
+           {"51 824 753 557", kInvalid},
+           // First digit 0 weighs as 255: 2550 + 15*6 + 17*7 = 2759 = 89 * 31 ...
+           {"00 000 000 670", kValid},
+           // ... so one that passes with -1 in its place (-10 + 17*1 + 19*9 = 178
+           // = 89 * 2) fails: 2738 is not a multiple of 89.
+           {"00 000 000 019", kInvalid},
+           {"51 824 753 55", kInvalid},
+       }},
+      {"check_pl_pesel",
+       check_pl_pesel,
+       {
+           {"44051401359", kValid},
+           {"02070803628", kValid},
+           {"44051401358", kInvalid},
+           {"10000000030", kValid},  // sum 10: check 0
+           {"10000000031", kInvalid},
+           // The birth date is not examined: month 99.
+           {"44991401350", kValid},
+           {"4405140135", kInvalid},
+           {"440514013590", kInvalid},
+       }},
   };
   for (const CheckTable& table : tables) run(table);
 }
@@ -213,11 +276,21 @@ TEST(LuhnChecksTest, CountsAndSums) {
            {"1811218-9876", kInvalid},    // 11 digits
            {"119811218-9876", kInvalid},  // 13 digits
        }},
+      {"check_it_vat",
+       check_it_vat,
+       {
+           {"07643520567", kValid},
+           {"00743110157", kValid},
+           {"IT 07643520567", kValid},
+           {"07643520568", kInvalid},
+           {"0764352056", kInvalid},
+           {"076435205670", kInvalid},
+       }},
   };
   for (const CheckTable& table : tables) run(table);
 }
 
-TEST(AlphanumericChecksTest, FirstHalf) {
+TEST(AlphanumericChecksTest, LetterCodesAndCheckCharacters) {
   const CheckTable tables[] = {
       {"check_tw_national_id",
        check_tw_national_id,
@@ -287,18 +360,8 @@ TEST(AlphanumericChecksTest, FirstHalf) {
   for (const CheckTable& table : tables) run(table);
 }
 
-TEST(WeightedDigitChecksTest, SecondHalf) {
+TEST(VerhoeffCheckTest, Aadhaar) {
   const CheckTable tables[] = {
-      {"check_it_vat",
-       check_it_vat,
-       {
-           {"07643520567", kValid},
-           {"00743110157", kValid},
-           {"IT 07643520567", kValid},
-           {"07643520568", kInvalid},
-           {"0764352056", kInvalid},
-           {"076435205670", kInvalid},
-       }},
       {"check_in_aadhaar",
        check_in_aadhaar,
        {
@@ -318,74 +381,11 @@ TEST(WeightedDigitChecksTest, SecondHalf) {
            {"2341 2345 678", kInvalid},
            {"2341 2345 67830", kInvalid},
        }},
-      {"check_au_medicare",
-       check_au_medicare,
-       {
-           // 2+3+14+27+4+15+42+63 = 170: ninth digit 0; the tenth is free.
-           {"2123 45670 1", kValid},
-           {"2123 45670 9", kValid},
-           {"2428 77813 2", kValid},
-           {"2123 45671 1", kInvalid},
-           // Right ninth digit, but first digit outside 2-6.
-           {"1123 45679 1", kInvalid},
-           {"7123 45675 1", kInvalid},
-           {"9123 45677 1", kInvalid},
-           {"2123 45670", kInvalid},
-           {"2123 45670 11", kInvalid},
-       }},
-      {"check_au_acn",
-       check_au_acn,
-       {
-           {"000 000 019", kValid},
-           {"004 085 616", kValid},
-           {"010 499 966", kValid},
-           {"005 999 977", kValid},
-           {"004 085 617", kInvalid},
-           {"100 000 020", kValid},  // sum 10: check 0
-           {"100 000 021", kInvalid},
-           {"00 000 019", kInvalid},
-       }},
-      {"check_au_tfn",
-       check_au_tfn,
-       {
-           // 1+8+9+28+25+48+42+72+20 = 253 = 23 * 11.
-           {"123 456 782", kValid},
-           {"876 543 210", kValid},
-           {"123 456 783", kInvalid},
-           {"12 345 678", kInvalid},
-           {"1234 567 820", kInvalid},
-       }},
-      {"check_au_abn",
-       check_au_abn,
-       {
-           {"51 824 753 556", kValid},
-           {"53 004 085 616", kValid},
-           {"51 824 753 557", kInvalid},
-           // First digit 0 weighs as 255: 2550 + 15*6 + 17*7 = 2759 = 89 * 31 ...
-           {"00 000 000 670", kValid},
-           // ... so one that passes with -1 in its place (-10 + 17*1 + 19*9 = 178
-           // = 89 * 2) fails: 2738 is not a multiple of 89.
-           {"00 000 000 019", kInvalid},
-           {"51 824 753 55", kInvalid},
-       }},
-      {"check_pl_pesel",
-       check_pl_pesel,
-       {
-           {"44051401359", kValid},
-           {"02070803628", kValid},
-           {"44051401358", kInvalid},
-           {"10000000030", kValid},  // sum 10: check 0
-           {"10000000031", kInvalid},
-           // The birth date is not examined: month 99.
-           {"44991401350", kValid},
-           {"4405140135", kInvalid},
-           {"440514013590", kInvalid},
-       }},
   };
   for (const CheckTable& table : tables) run(table);
 }
 
-TEST(LetterTableChecksTest, SecondHalf) {
+TEST(LetterTableChecksTest, CheckLetters) {
   const CheckTable tables[] = {
       {"check_sg_nric",
        check_sg_nric,

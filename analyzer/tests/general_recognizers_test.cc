@@ -139,6 +139,11 @@ TEST(GeneralRecognizersTest, CryptoAddresses) {
                 {"CRYPTO", "1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNa", 1.0, "Crypto (Base58 BTC/LTC)"}}));
   // One letter's case changed: the checksum fails.
   EXPECT_TRUE(analyze("Send to 1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNA now", "CRYPTO").empty());
+  // The longest Base58 text the pattern matches (40 characters) is still
+  // decoded and checked in full.
+  EXPECT_EQ(analyze("Send to 12mrKbkZvVgS42yLTB5nDCEh8p8JNSv8pjfr9sEu now", "CRYPTO"),
+            (std::vector<Found>{
+                {"CRYPTO", "12mrKbkZvVgS42yLTB5nDCEh8p8JNSv8pjfr9sEu", 1.0, "Crypto (Base58 BTC/LTC)"}}));
   EXPECT_EQ(analyze("Send to 0x52908400098527886E0F7030069857D2E4169EE7 now", "CRYPTO"),
             (std::vector<Found>{
                 {"CRYPTO", "0x52908400098527886E0F7030069857D2E4169EE7", 0.5, "Crypto (ETH)"}}));

@@ -180,21 +180,15 @@ TEST(CheckUsSsnTest, NeverValid) {
                   });
 }
 
-// A Base58Check address of a 401-byte payload (a zero byte, then
-// (37*i + 11) mod 256 for i = 0..399), long enough that decoding splits it.
-const std::string kLongAddress =
-    "1qKLsbDoQ17mqzXzxKgjgVmu8CdaNPEdRiEboEQpnHgGGXxFqMzhTQyFzwoxyCdj5Ax1eKgS"
-    "HpNURQcv2rrqthNgXHMnCTrBH9N1d6jT2Ju3vopiWXW1Fd7Rw9fxrMUUCyp9HWyrH9xyS2p2"
-    "XeMSv9qB9UZJDGHafAF8DZUzf8BomgazKLHrajnATmkDKoYEq5pi9xGt9vC3KiggDGSuHiBh"
-    "gNm1oa6bV293LjUyKKoqxUszZXNBYTL1b8EdZ1MPzQhf7aB1ij2YiYwzucJqV1jewHxUnWpE"
-    "ARPzLtYUVf3qAUsavWTZgByWrL9BEyWckTWH24emMMB4aGc8CNHxVrCijcC7pHQ7dPqp3cTR"
-    "ozKSKKmaZvL9R91uftpHDsr9q78gjWYSFfsTR4C6Wt2VWbb36NFzfgM92EfmSu3exZ3vRR27"
-    "zQtW7qN1mpF45ddJ7g6LQchWyM8hhxLbd3QNHYkSzyCEEetUgn7VErRqghhucF7XfbFfGAn4"
-    "51YFL7RPfpfYEtAAhXekJgFMeXhkhzCcMpCAzigkc3zf9mg2";
+// Base58Check strings of a version byte 0 and 24 and 29 random bytes
+// (checked with python-stdnum's decoder): the longest the crypto-address
+// pattern can match, and one character more.
+const std::string kLongestAddress = "12mrKbkZvVgS42yLTB5nDCEh8p8JNSv8pjfr9sEu";
+const std::string kTooLongAddress = "14Xpf3T6LbZXapiLJebLpygFfk8EiRnjzL9nR7NxC";
 
 TEST(CheckCryptoAddressTest, Base58Check) {
-  std::string altered_long = kLongAddress;
-  altered_long[300] = '2';
+  std::string altered_longest = kLongestAddress;
+  altered_longest[30] = '2';
   expect_outcomes(check_crypto_address,
                   {
                       {"1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNa", kValid},
@@ -220,8 +214,10 @@ TEST(CheckCryptoAddressTest, Base58Check) {
                       {"1", kInvalid},
                       {"1111", kInvalid},
                       {"11111", kInvalid},
-                      {kLongAddress, kValid},
-                      {altered_long, kInvalid},
+                      {kLongestAddress, kValid},
+                      {altered_longest, kInvalid},
+                      // Beyond the longest match of the pattern: not decoded.
+                      {kTooLongAddress, kInvalid},
                       {"", kInvalid},
                   });
 }
@@ -247,9 +243,8 @@ TEST(CheckCryptoAddressTest, Prefixes) {
 }
 
 TEST(CheckCryptoAddressTest, LongInputsFinish) {
-  // Not all Base58: decided before any arithmetic.
+  // Longer than any address: decided before any arithmetic.
   EXPECT_EQ(check_crypto_address(kOneMegabyte + "0"), kInvalid);
-  // All Base58: decoded in full and checked.
   EXPECT_EQ(check_crypto_address(std::string(1 << 20, 'z')), kInvalid);
   EXPECT_EQ(check_crypto_address(std::string(1 << 20, '1')), kInvalid);
   std::string mixed;

@@ -9,12 +9,10 @@
 namespace maradune::anonymizer {
 
 // The SHA-256 (32 bytes) or SHA-512 (64 bytes) digest of `bytes`, as raw
-// bytes. Fails only when the crypto library cannot compute it.
+// bytes. Fails with "digest computation failed" only when the crypto
+// library cannot compute it.
 Result<std::string> sha256(std::string_view bytes);
 Result<std::string> sha512(std::string_view bytes);
-
-// Two lowercase hexadecimal digits per byte, high nibble first.
-std::string lower_hex(std::string_view bytes);
 
 }  // namespace maradune::anonymizer
 

@@ -1,6 +1,7 @@
 #include "hash_operator.h"
 
 #include "digest.h"
+#include "maradune/base/hex.h"
 
 namespace maradune::anonymizer {
 
@@ -14,7 +15,7 @@ Result<std::string> apply_hash(std::string_view text, const ParamMap& params) {
   const bool use_sha512 = param_str(params, "hash_type") == "sha512";
   Result<std::string> digest = use_sha512 ? sha512(text) : sha256(text);
   if (!digest.ok()) return digest.error();
-  return lower_hex(digest.value());
+  return base::lower_hex(digest.value());
 }
 
 }  // namespace maradune::anonymizer

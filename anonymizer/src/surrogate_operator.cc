@@ -5,6 +5,7 @@
 
 #include "basic_operators.h"
 #include "digest.h"
+#include "maradune/base/luhn.h"
 
 namespace maradune::anonymizer {
 namespace {
@@ -100,18 +101,9 @@ std::string surrogate_digits(SplitMix64& rng, std::size_t n) {
 std::string surrogate_card_number(std::uint64_t seed) {
   SplitMix64 rng(seed);
   std::string digits = surrogate_digits(rng, 15);
-  int sum = 0;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    const int d = digits[i] - '0';
-    // Positions 1, 3, ..., 15 (even indexes) are doubled: the check digit
-    // will stand at position 16.
-    if (i % 2 == 0) {
-      sum += d * 2 > 9 ? d * 2 - 9 : d * 2;
-    } else {
-      sum += d;
-    }
-  }
-  digits.push_back(static_cast<char>('0' + (10 - sum % 10) % 10));
+  std::array<std::uint8_t, 15> values;
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<std::uint8_t>(digits[i] - '0');
+  digits.push_back(static_cast<char>('0' + base::luhn_check_digit(values)));
   return digits;
 }
 

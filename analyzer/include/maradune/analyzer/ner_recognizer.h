@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "maradune/analyzer/recognizer.h"
+#include "maradune/analyzer/builtin_recognizer.h"
 
 namespace maradune::analyzer {
 
@@ -16,22 +16,17 @@ namespace maradune::analyzer {
 // keeps its entity's span and score; an entity whose span is not a span of
 // the analysed text (end beyond it, end before start, or an offset inside a
 // character) is skipped.
-class NerRecognizer : public Recognizer {
+class NerRecognizer : public BuiltinRecognizer {
  public:
   // "NerRecognizer" with the built-in label map.
   NerRecognizer();
 
-  const std::string& name() const override { return name_; }
   // The map's entity types, sorted by bytes, without duplicates.
   std::vector<std::string> supported_entities() const override;
-  const std::string& language() const override { return language_; }
-  bool applies_to_all_languages() const override { return true; }
   std::vector<Detection> analyze(std::string_view text, const std::vector<std::string>& entities,
                                  const NlpOutput* nlp) const override;
 
  private:
-  std::string name_;
-  std::string language_;
   // Entity types and metadata are shared by the detections made from them.
   std::unordered_map<std::string, SharedString> label_map_;
   Shared<std::map<std::string, std::string>> metadata_;

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "maradune/analyzer/builtin_recognizer.h"
 #include "maradune/analyzer/check_outcome.h"
 #include "maradune/analyzer/pattern.h"
-#include "maradune/analyzer/recognizer.h"
 #include "maradune/analyzer/regex.h"
 
 namespace maradune::analyzer {
@@ -18,7 +18,7 @@ namespace maradune::analyzer {
 // function, and optionally by a list of literal words matched as whole
 // words regardless of case. Of its own matches it keeps none that lies
 // inside another of equal or higher score.
-class PatternRecognizer : public Recognizer {
+class PatternRecognizer : public BuiltinRecognizer {
  public:
   // Language "en", no context words, no word list, no check function,
   // word-list score 1.0.
@@ -41,10 +41,7 @@ class PatternRecognizer : public Recognizer {
   double word_list_score() const { return word_list_score_; }
 
   // Recognizer:
-  const std::string& name() const override { return name_; }
   std::vector<std::string> supported_entities() const override { return {*entity_type_}; }
-  const std::string& language() const override { return language_; }
-  bool applies_to_all_languages() const override { return true; }
   std::vector<Detection> analyze(std::string_view text, const std::vector<std::string>& entities,
                                  const NlpOutput* nlp) const override;
 
@@ -54,9 +51,7 @@ class PatternRecognizer : public Recognizer {
   friend std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_view text,
                                                  std::uint64_t selected);
 
-  std::string name_;
   SharedString entity_type_;
-  std::string language_;
   std::vector<Pattern> patterns_;
   // What detections of each pattern say of their making, in pattern order:
   // one explanation for a match the check function confirmed, one for any

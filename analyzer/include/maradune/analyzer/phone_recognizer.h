@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "maradune/analyzer/recognizer.h"
+#include "maradune/analyzer/builtin_recognizer.h"
 
 namespace maradune::analyzer {
 
@@ -24,23 +24,18 @@ enum class PhoneTrial { kShortcuts, kEveryRegion };
 // checking validity and, for candidates written with separators, the digit
 // grouping of the number's national format. Reports "PHONE_NUMBER" with
 // score 0.75. Keeps nothing of a text after the call that reads it.
-class PhoneRecognizer : public Recognizer {
+class PhoneRecognizer : public BuiltinRecognizer {
  public:
   explicit PhoneRecognizer(PhoneTrial trial = PhoneTrial::kShortcuts);
 
-  const std::string& name() const override { return name_; }
   std::vector<std::string> supported_entities() const override { return {entity_type_}; }
-  const std::string& language() const override { return language_; }
-  bool applies_to_all_languages() const override { return true; }
   std::vector<Detection> analyze(std::string_view text, const std::vector<std::string>& entities,
                                  const NlpOutput* nlp) const override;
 
   const std::vector<std::string>& context() const { return context_; }
 
  private:
-  std::string name_;
   std::string entity_type_;
-  std::string language_;
   std::vector<std::string> context_;
   double score_;
   PhoneTrial trial_;

@@ -21,6 +21,8 @@ bool luhn_valid(std::string_view text);
 // rule names (ASCII digits, upper-cased ASCII alphanumerics, or raw bytes)
 // and returns an outcome for every input.
 CheckOutcome check_credit_card(std::string_view text);
+// A Base58 text longer than 40 bytes, the longest the crypto-address
+// pattern matches, is Invalid without being decoded.
 CheckOutcome check_crypto_address(std::string_view text);
 CheckOutcome check_iban(std::string_view text);
 CheckOutcome check_imei(std::string_view text);

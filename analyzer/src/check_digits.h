@@ -1,5 +1,5 @@
-#ifndef MARADUNE_ANALYZER_CHECK_TEXT_H_
-#define MARADUNE_ANALYZER_CHECK_TEXT_H_
+#ifndef MARADUNE_ANALYZER_CHECK_DIGITS_H_
+#define MARADUNE_ANALYZER_CHECK_DIGITS_H_
 
 #include <cstdint>
 #include <span>
@@ -10,6 +10,9 @@
 
 namespace maradune::analyzer {
 
+// What the check functions share: the text forms they read and the digit
+// arithmetic of their check-digit schemes (the Luhn sum is in base/luhn.h).
+
 // The ASCII letters and digits of `text`, in text order, with a-z turned
 // into A-Z; every other byte (non-ASCII letters and digits included) is
 // skipped.
@@ -17,10 +20,6 @@ std::string upper_alnum(std::string_view text);
 
 // The ASCII letters and digits of `text`, in text order, case kept.
 std::string ascii_alnum(std::string_view text);
-
-// The Luhn test over digit values (0-9), the rightmost weighing 1. False
-// for fewer than two digits.
-bool luhn_digits_valid(std::span<const std::uint8_t> digits);
 
 // The sum of digits[i] * weights[i] over the first weights.size() digits.
 // Requires digits.size() >= weights.size().
@@ -43,4 +42,4 @@ inline char ascii_upper(char c) {
 
 }  // namespace maradune::analyzer
 
-#endif  // MARADUNE_ANALYZER_CHECK_TEXT_H_
+#endif  // MARADUNE_ANALYZER_CHECK_DIGITS_H_

@@ -1,4 +1,4 @@
-#include "check_text.h"
+#include "check_digits.h"
 
 #include <algorithm>
 
@@ -24,22 +24,6 @@ std::string upper_alnum(std::string_view text) {
   std::string out = ascii_alnum(text);
   std::transform(out.begin(), out.end(), out.begin(), ascii_upper);
   return out;
-}
-
-bool luhn_digits_valid(std::span<const std::uint8_t> digits) {
-  if (digits.size() < 2) return false;
-  unsigned sum = 0;  // at most 9 per digit, kept below 10 by the modulus
-  bool doubled = false;
-  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-    unsigned d = *it;
-    if (doubled) {
-      d *= 2;
-      if (d > 9) d -= 9;
-    }
-    sum = (sum + d) % 10;
-    doubled = !doubled;
-  }
-  return sum == 0;
 }
 
 int weighted_sum(std::span<const std::uint8_t> digits, std::span<const int> weights) {
