@@ -1,6 +1,7 @@
 #include "digest.h"
 
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include "maradune/base/sha2.h"
@@ -8,15 +9,15 @@
 namespace maradune::anonymizer {
 namespace {
 
-Result<std::string> digest_or_error(std::optional<std::string> digest) {
-  if (!digest) return AnonymizeError("digest computation failed");
+std::string digest_or_throw(std::optional<std::string> digest) {
+  if (!digest) throw std::runtime_error("digest computation failed");
   return std::move(*digest);
 }
 
 }  // namespace
 
-Result<std::string> sha256(std::string_view bytes) { return digest_or_error(base::sha256(bytes)); }
+std::string sha256(std::string_view bytes) { return digest_or_throw(base::sha256(bytes)); }
 
-Result<std::string> sha512(std::string_view bytes) { return digest_or_error(base::sha512(bytes)); }
+std::string sha512(std::string_view bytes) { return digest_or_throw(base::sha512(bytes)); }
 
 }  // namespace maradune::anonymizer

@@ -13,9 +13,7 @@ Result<void> check_hash_params(const ParamMap& params) {
 
 Result<std::string> apply_hash(std::string_view text, const ParamMap& params) {
   const bool use_sha512 = param_str(params, "hash_type") == "sha512";
-  Result<std::string> digest = use_sha512 ? sha512(text) : sha256(text);
-  if (!digest.ok()) return digest.error();
-  return base::lower_hex(digest.value());
+  return base::lower_hex(use_sha512 ? sha512(text) : sha256(text));
 }
 
 }  // namespace maradune::anonymizer

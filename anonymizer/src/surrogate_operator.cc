@@ -108,11 +108,10 @@ std::string surrogate_card_number(std::uint64_t seed) {
 }
 
 Result<std::string> apply_surrogate(std::string_view text, const ParamMap& params) {
-  Result<std::string> digest = sha256(text);
-  if (!digest.ok()) return digest.error();
+  const std::string digest = sha256(text);
   std::uint64_t seed = 0;
   for (int i = 7; i >= 0; --i) {
-    seed = (seed << 8) | static_cast<unsigned char>(digest.value()[static_cast<std::size_t>(i)]);
+    seed = (seed << 8) | static_cast<unsigned char>(digest[static_cast<std::size_t>(i)]);
   }
   return surrogate_for(entity_type_param(params), seed);
 }

@@ -8,7 +8,7 @@
 // AnonymizeError inside a Result<T>, whose message the caller shows as it
 // stands; none of them is thrown. Nothing else is returned that way: running
 // out of memory leaves as std::bad_alloc, and a failure no input can cause
-// (the system's random source or cipher failing) is thrown as
+// (the system's random source, cipher or digest failing) is thrown as
 // std::runtime_error, so that no caller mistakes it for a refused input. A
 // call that fails either way keeps nothing of its work, and the engine and
 // its operators, which a call never changes, stay usable. Parameters are
