@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "interruption.h"
+#include "maradune/base/contains.h"
+#include "maradune/base/span_ranking.h"
+#include "maradune/base/stable_merge_sort.h"
 #include "selected_patterns.h"
-#include "stable_sort.h"
 
 namespace maradune::analyzer {
 namespace {
@@ -29,10 +31,6 @@ std::string word_list_pattern(const std::vector<std::string>& words) {
 // A pattern's score capped at 1.0; not a number counts as 1.0.
 double capped_score(const Pattern& pattern) {
   return std::isnan(pattern.score()) ? 1.0 : std::min(pattern.score(), 1.0);
-}
-
-bool contains(const std::vector<std::string>& names, const std::string& name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 // Drops each detection that lies inside one already kept with an equal or
@@ -92,7 +90,7 @@ PatternRecognizer&& PatternRecognizer::with_context(const std::vector<std::strin
 std::vector<Detection> PatternRecognizer::analyze(std::string_view text,
                                                   const std::vector<std::string>& entities,
                                                   const NlpOutput* /*nlp*/) const {
-  if (!contains(entities, entity_type_)) return {};
+  if (!base::contains(entities, entity_type_)) return {};
   return analyze_selected(*this, text, kAllPatterns);
 }
 
@@ -137,10 +135,10 @@ std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_
     }
   }
 
-  stable_sort_by(found, [](const Detection& a, const Detection& b) {
+  base::stable_merge_sort(found, [](const Detection& a, const Detection& b) {
     if (a.start != b.start) return a.start < b.start;
     if (a.end - a.start != b.end - b.start) return a.end - a.start > b.end - b.start;
-    return higher_score(a.score, b.score);
+    return base::higher_score(a.score, b.score);
   });
   return remove_contained(std::move(found));
 }
