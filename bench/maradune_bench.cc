@@ -293,7 +293,7 @@ int run(int argc, char** argv) {
   };
   for (const auto& [name, text] : memory_texts) {
     const CallMemory memory = call_memory(engine, text);
-    std::printf("%-44s %8.1f x %10.1f x\n", name, memory.result, memory.transient);
+    std::printf("%-44s %8.2f x %10.2f x\n", name, memory.result, memory.transient);
   }
   return 0;
 }

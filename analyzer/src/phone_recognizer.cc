@@ -95,15 +95,20 @@ std::vector<Detection> PhoneRecognizer::analyze(std::string_view text,
     return detections;
   }
   // Texts repeat numbers and dates; a decision is remembered for the rest
-  // of this call only, so nothing read from the text outlives it.
+  // of this call only, so nothing read from the text outlives it, and only
+  // the last few thousand, so that memory does not grow with the text.
+  constexpr size_t kMaxDecided = 4096;
   std::unordered_map<std::string_view, std::optional<std::string_view>> decided;
-  for (const Regex::Match& match : phone_candidate_regex().find_all(text)) {
+  // Candidates are visited as they are found: on numeric text they are
+  // about as many as its numbers, too many to hold at once.
+  phone_candidate_regex().for_each_match(text, [&](const Regex::Match& match) {
     interruption_point();
     const std::string_view candidate = text.substr(match.start, match.end - match.start);
+    if (decided.size() == kMaxDecided) decided.clear();
     auto [entry, fresh] = decided.try_emplace(candidate);
     if (fresh) entry->second = accepting_region(candidate, kPhoneRegions, trial_);
     const std::optional<std::string_view> region = entry->second;
-    if (!region) continue;
+    if (!region) return;
 
     const PhoneLabels& labels = phone_labels();
     Detection detection;
@@ -114,7 +119,7 @@ std::vector<Detection> PhoneRecognizer::analyze(std::string_view text,
     detection.end = match.end;
     detection.score = score_;
     detections.push_back(std::move(detection));
-  }
+  });
   return detections;
 }
 
