@@ -8,6 +8,7 @@
 
 #include "maradune/analyzer/regex.h"
 #include "interruption.h"
+#include "maradune/base/contains.h"
 #include "phone_candidate.h"
 #include "phone_regions.h"
 
@@ -91,9 +92,7 @@ std::vector<Detection> PhoneRecognizer::analyze(std::string_view text,
                                                 const std::vector<std::string>& entities,
                                                 const NlpOutput* /*nlp*/) const {
   std::vector<Detection> detections;
-  if (std::find(entities.begin(), entities.end(), entity_type_) == entities.end()) {
-    return detections;
-  }
+  if (!base::contains(entities, entity_type_)) return detections;
   // Texts repeat numbers and dates; a decision is remembered for the rest
   // of this call only, so nothing read from the text outlives it, and only
   // the last few thousand, so that memory does not grow with the text.
