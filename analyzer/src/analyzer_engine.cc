@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
-#include <limits>
 #include <typeinfo>
 #include <unordered_set>
 #include <utility>
