@@ -137,15 +137,22 @@ double quantile(const std::vector<double>& sorted, double q) {
   return sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))];
 }
 
-// The heap bytes one call holds at its peak, beyond what was live before it,
-// per byte of input (the returned detections included).
-double peak_per_byte(const AnalyzerEngine& engine, const std::string& text) {
+// What one call costs in heap, per byte of input: `result` is what the
+// returned detections hold (live once the call is over, while the caller
+// keeps them), `transient` the most the call held at once beyond that.
+struct CallMemory {
+  double result = 0;
+  double transient = 0;
+};
+
+CallMemory call_memory(const AnalyzerEngine& engine, const std::string& text) {
   const std::size_t before = live_bytes();
   reset_peak();
-  {
-    std::vector<analyzer::Detection> found = engine.analyze(text, "en", AnalyzeOptions());
-  }
-  return static_cast<double>(peak_bytes() - before) / static_cast<double>(text.size());
+  const std::vector<analyzer::Detection> found = engine.analyze(text, "en", AnalyzeOptions());
+  const std::size_t result = live_bytes() - before;
+  const std::size_t peak = peak_bytes() - before;
+  const auto size = static_cast<double>(text.size());
+  return {static_cast<double>(result) / size, static_cast<double>(peak - result) / size};
 }
 
 // The same documents analyzed twice: the second pass must not be faster
@@ -274,14 +281,20 @@ int run(int argc, char** argv) {
               anonymize_throughput(engine, corpus, settings.seconds / 3));
 
   const auto memory_bytes = static_cast<std::size_t>(settings.memory_mb * 1e6);
-  std::printf("\npeak heap of one call, per input byte (%.1f MB texts, result included):\n",
-              settings.memory_mb);
-  const std::string mixed = corpus.mixed_paragraph(memory_bytes);
-  const std::string plain = corpus.plain_paragraph(memory_bytes);
-  const std::string csv = corpus.numeric_csv(memory_bytes);
-  std::printf("%-44s %10.1f x\n", "  mixed prose", peak_per_byte(engine, mixed));
-  std::printf("%-44s %10.1f x\n", "  prose without digits", peak_per_byte(engine, plain));
-  std::printf("%-44s %10.1f x\n", "  numeric CSV", peak_per_byte(engine, csv));
+  std::printf("\nheap of one call, per input byte (%.1f MB texts):\n", settings.memory_mb);
+  std::printf("%-44s %10s %12s\n", "", "result", "transient");
+  const struct {
+    const char* name;
+    std::string text;
+  } memory_texts[] = {
+      {"  mixed prose", corpus.mixed_paragraph(memory_bytes)},
+      {"  prose without digits", corpus.plain_paragraph(memory_bytes)},
+      {"  numeric CSV", corpus.numeric_csv(memory_bytes)},
+  };
+  for (const auto& [name, text] : memory_texts) {
+    const CallMemory memory = call_memory(engine, text);
+    std::printf("%-44s %8.2f x %10.2f x\n", name, memory.result, memory.transient);
+  }
   return 0;
 }
 

@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
-  const double threshold = options.score_threshold.value_or(engine().default_score_threshold);
+  const double threshold = options.score_threshold.value_or(engine().default_score_threshold());
   std::set<std::string> requested(kSupported.begin(), kSupported.end());
   if (options.entities) requested = std::set<std::string>(options.entities->begin(), options.entities->end());
   std::set<std::string> allowed;

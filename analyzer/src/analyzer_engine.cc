@@ -1,17 +1,13 @@
 #include "maradune/analyzer/analyzer_engine.h"
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
-#include <map>
-#include <mutex>
-#include <numeric>
-#include <set>
+#include <cstdint>
 #include <typeinfo>
 #include <unordered_set>
 #include <utility>
 
 #include "context.h"
+#include "found_detections.h"
 #include "interruption.h"
 #include "maradune/analyzer/default_nlp_engine.h"
 #include "maradune/analyzer/internal_fault.h"
@@ -20,42 +16,27 @@
 #include "maradune/analyzer/phone_recognizer.h"
 #include "maradune/analyzer/regex.h"
 #include "maradune/analyzer/unicode_case.h"
+#include "maradune/base/contains.h"
+#include "maradune/base/overlap_filter.h"
+#include "maradune/base/span_ranking.h"
+#include "maradune/base/stable_merge_sort.h"
+#include "maradune/base/utf8.h"
 #include "pattern_prefilter.h"
 #include "selected_patterns.h"
-#include "stable_sort.h"
 
 namespace maradune::analyzer {
 namespace {
-
-bool valid_utf8(std::string_view text) {
-  const size_t n = text.size();
-  size_t i = 0;
-  while (i < n) {
-    UChar32 c;
-    U8_NEXT(text.data(), i, n, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
-
-bool on_boundary(std::string_view text, uint64_t offset) {
-  return offset == text.size() || (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80;
-}
 
 // Whether a detection's span can be cut out of the text: lent recognizers
 // are not bound to report well-formed spans, and a span that is not is
 // dropped rather than read out of range.
 bool well_formed(std::string_view text, const Detection& d) {
-  return d.start <= d.end && d.end <= text.size() && on_boundary(text, d.start) &&
-         on_boundary(text, d.end);
+  return d.start <= d.end && d.end <= text.size() && base::is_char_boundary(text, d.start) &&
+         base::is_char_boundary(text, d.end);
 }
 
 bool serves(const Recognizer& r, std::string_view language) {
   return r.language() == language || r.applies_to_all_languages();
-}
-
-bool contains(const std::vector<std::string>& names, const std::string& name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 // Whether a recognizer that runs might read the stage's tokens: any lent
@@ -76,13 +57,13 @@ std::string_view span_text(std::string_view text, const Detection& d) {
 }
 
 void apply_allow_list(std::string_view text, const AnalyzeOptions& options,
-                      std::vector<Detection>& detections) {
+                      std::vector<Detection*>& detections) {
   if (options.allow_list.empty()) return;
   if (options.allow_list_mode == AllowListMode::kExact) {
     std::unordered_set<std::string> allowed;
     for (const std::string& entry : options.allow_list) allowed.insert(unicode_lower(entry));
-    std::erase_if(detections, [&](const Detection& d) {
-      return allowed.count(unicode_lower(span_text(text, d))) > 0;
+    std::erase_if(detections, [&](const Detection* d) {
+      return allowed.count(unicode_lower(span_text(text, *d))) > 0;
     });
     return;
   }
@@ -93,8 +74,8 @@ void apply_allow_list(std::string_view text, const AnalyzeOptions& options,
     Regex re = Regex::for_call(entry);
     if (re.ok()) entries.push_back(std::move(re));
   }
-  std::erase_if(detections, [&](const Detection& d) {
-    std::string_view slice = span_text(text, d);
+  std::erase_if(detections, [&](const Detection* d) {
+    std::string_view slice = span_text(text, *d);
     for (const Regex& re : entries) {
       std::optional<Regex::Match> m = re.find(slice);
       if (m && m->start == 0 && m->end == slice.size()) return true;
@@ -103,31 +84,35 @@ void apply_allow_list(std::string_view text, const AnalyzeOptions& options,
   });
 }
 
-// Greedy overlap removal over detections ranked best first, given as
-// indices into `detections`; returns the indices of the kept ones. Kept
-// non-empty spans never overlap, so ordered by start their ends are
-// ordered too, and the kept span with the greatest start below a
-// candidate's end is the only one that can reach into it. An empty kept
-// span overlaps only a span that holds it strictly inside.
-std::vector<size_t> remove_overlaps(const std::vector<Detection>& detections,
-                                    const std::vector<size_t>& ranked) {
-  std::map<uint64_t, uint64_t> spans;  // start -> end of kept non-empty spans
-  std::set<uint64_t> points;           // offsets of kept empty spans
-  std::vector<size_t> kept;
-  for (size_t i : ranked) {
-    const Detection& d = detections[i];
-    auto next = spans.lower_bound(d.end);
-    if (next != spans.begin() && std::prev(next)->second > d.start) continue;
-    auto point = points.upper_bound(d.start);
-    if (point != points.end() && *point < d.end) continue;
-    if (d.start == d.end) {
-      points.insert(d.start);
-    } else {
-      spans.emplace(d.start, d.end);
+// Ranks `detections` best first, drops each that overlaps one ranked
+// before it and kept, and orders the rest by position. Works on pointers:
+// sorting the detections themselves would hold a second copy of them.
+void select_and_order(std::vector<Detection*>& detections) {
+  base::stable_merge_sort(detections, [](const Detection* a, const Detection* b) {
+    return base::ranks_before(*a, *b);
+  });
+  {
+    std::vector<std::uint64_t> starts;
+    starts.reserve(detections.size());
+    for (const Detection* d : detections) starts.push_back(d->start);
+    base::OverlapFilter filter(std::move(starts));
+    std::size_t kept = 0;
+    for (Detection* d : detections) {
+      if (filter.offer(d->start, d->end)) detections[kept++] = d;
     }
-    kept.push_back(i);
+    detections.resize(kept);
   }
-  return kept;
+  base::stable_merge_sort(detections, [](const Detection* a, const Detection* b) {
+    if (a->start != b->start) return a->start < b->start;
+    return a->end > b->end;
+  });
+}
+
+// Sorted by bytes (std::string compares as unsigned char, shorter prefix
+// first), without duplicates.
+void sort_unique(std::vector<std::string>& types) {
+  std::sort(types.begin(), types.end());
+  types.erase(std::unique(types.begin(), types.end()), types.end());
 }
 
 }  // namespace
@@ -147,9 +132,6 @@ struct AnalyzerEngine::Plan {
 
   explicit Plan(const std::vector<std::unique_ptr<Recognizer>>& registry);
 
-  // Whether `registry` still holds exactly the recognizers learnt.
-  bool describes(const std::vector<std::unique_ptr<Recognizer>>& registry) const;
-
   std::vector<Member> members;
   // When every member applies to all languages, supported_entities() is
   // the same list whatever the language.
@@ -159,22 +141,6 @@ struct AnalyzerEngine::Plan {
   // (type, member index) for every type of every member, sorted by type.
   std::vector<std::pair<std::string_view, size_t>> members_by_type;
 };
-
-struct AnalyzerEngine::PlanCache {
-  std::mutex mu;
-  std::shared_ptr<const Plan> plan;
-};
-
-namespace {
-
-// Sorted by bytes (std::string compares as unsigned char, shorter prefix
-// first), without duplicates.
-void sort_unique(std::vector<std::string>& types) {
-  std::sort(types.begin(), types.end());
-  types.erase(std::unique(types.begin(), types.end()), types.end());
-}
-
-}  // namespace
 
 AnalyzerEngine::Plan::Plan(const std::vector<std::unique_ptr<Recognizer>>& registry) {
   const PatternPrefilter& prefilter = PatternPrefilter::built_in();
@@ -204,45 +170,21 @@ AnalyzerEngine::Plan::Plan(const std::vector<std::unique_ptr<Recognizer>>& regis
   std::sort(members_by_type.begin(), members_by_type.end());
 }
 
-bool AnalyzerEngine::Plan::describes(const std::vector<std::unique_ptr<Recognizer>>& registry) const {
-  if (registry.size() != members.size()) return false;
-  for (size_t i = 0; i < members.size(); ++i) {
-    if (registry[i].get() != members[i].recognizer) return false;
-  }
-  return true;
-}
-
-std::shared_ptr<AnalyzerEngine::PlanCache> AnalyzerEngine::new_plan_cache() {
-  return std::make_shared<PlanCache>();
-}
-
-std::shared_ptr<const AnalyzerEngine::Plan> AnalyzerEngine::plan() const {
-  if (plan_cache_ == nullptr) return std::make_shared<const Plan>(recognizers);
-  std::shared_ptr<const Plan> plan;
-  {
-    std::lock_guard<std::mutex> lock(plan_cache_->mu);
-    plan = plan_cache_->plan;
-  }
-  if (plan != nullptr && plan->describes(recognizers)) return plan;
-  plan = std::make_shared<const Plan>(recognizers);
-  std::lock_guard<std::mutex> lock(plan_cache_->mu);
-  plan_cache_->plan = plan;
-  return plan;
-}
-
 AnalyzerEngine::AnalyzerEngine(std::vector<std::unique_ptr<Recognizer>> recognizers,
                                std::map<std::string, std::unique_ptr<NlpEngine>> nlp_engines)
-    : recognizers(std::move(recognizers)) {
-  for (auto& [language, stage] : nlp_engines) this->nlp_engines.emplace(language, std::move(stage));
+    : recognizers_(std::move(recognizers)) {
+  for (auto& [language, stage] : nlp_engines) nlp_engines_.emplace(language, std::move(stage));
+  plan_ = std::make_unique<const Plan>(recognizers_);
 }
 
+AnalyzerEngine::~AnalyzerEngine() = default;
+AnalyzerEngine::AnalyzerEngine(AnalyzerEngine&&) noexcept = default;
+AnalyzerEngine& AnalyzerEngine::operator=(AnalyzerEngine&&) noexcept = default;
+
 std::vector<std::string> AnalyzerEngine::supported_entities(std::string_view language) const {
-  if (shortcuts_) {
-    std::shared_ptr<const Plan> p = plan();
-    if (p->any_language) return p->supported;
-  }
+  if (shortcuts_ && plan_ != nullptr && plan_->any_language) return plan_->supported;
   std::vector<std::string> types;
-  for (const auto& r : recognizers) {
+  for (const auto& r : recognizers_) {
     if (!serves(*r, language)) continue;
     for (std::string& type : r->supported_entities()) types.push_back(std::move(type));
   }
@@ -252,9 +194,9 @@ std::vector<std::string> AnalyzerEngine::supported_entities(std::string_view lan
 
 std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::string_view language,
                                                const AnalyzeOptions& options) const {
-  const std::shared_ptr<const Plan> learnt = shortcuts_ ? plan() : nullptr;
+  const Plan* learnt = shortcuts_ ? plan_.get() : nullptr;
 
-  // 1-2. The types to look for.
+  // The types to look for.
   std::vector<std::string> supported;
   const std::vector<std::string>* requested = options.entities ? &*options.entities : &supported;
   if (learnt != nullptr && learnt->any_language && options.extra_recognizers.empty()) {
@@ -263,26 +205,24 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
     supported = supported_entities(language);
     for (const Recognizer* lent : options.extra_recognizers) {
       for (std::string& type : lent->supported_entities()) {
-        if (!contains(supported, type)) supported.push_back(std::move(type));
+        if (!base::contains(supported, type)) supported.push_back(std::move(type));
       }
     }
   }
 
-  // 3. The language-processing stage, run once. Its tokens serve only the
+  // The language-processing stage, run once. Its tokens serve only the
   // context step when no recognizer can read them; for the built-in stage
   // that step then reads just the text before each detection.
-  auto stage = nlp_engines.find(language);
-  if (stage == nlp_engines.end()) stage = nlp_engines.find(std::string_view("*"));
-  if (stage == nlp_engines.end()) throw InternalFault("a default NLP engine is always present");
-  if (!valid_utf8(text)) return {};
+  auto stage = nlp_engines_.find(language);
+  if (stage == nlp_engines_.end()) stage = nlp_engines_.find(std::string_view("*"));
+  if (stage == nlp_engines_.end()) throw InternalFault("a default NLP engine is always present");
+  if (base::check_utf8(text).has_value()) return {};
   // Recognizers and stages poll between (and inside) their loops.
   const InterruptionScope interruption(options.interrupt_requested);
-  const ContextParams params{context_boost, context_min_score, context_tokens_before,
-                             context_tokens_after};
   const bool scan_for_context = typeid(*stage->second) == typeid(DefaultNlpEngine) &&
-                                context_fits_text_scan(params) &&
+                                context_fits_text_scan(context_) &&
                                 !ScopedWholeTextTokens::active() &&
-                                !reads_tokens(recognizers, options, language);
+                                !reads_tokens(recognizers_, options, language);
   NlpOutput nlp;
   if (scan_for_context) {
     nlp.language = std::string(language);  // the built-in stage reports nothing else
@@ -290,19 +230,18 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
     nlp = stage->second->process(text, language);
   }
 
-  // 4-5. Run the registry, then the lent recognizers, on the types each
-  // of them supports among those requested.
-  std::vector<Detection> detections;
-  auto keep = [&](std::vector<Detection> found) {
+  // Run the registry, then the lent recognizers, on the types each of
+  // them supports among those requested.
+  FoundDetections found;
+  auto keep = [&](std::vector<Detection> list) {
     interruption_point();  // between recognizers
-    for (Detection& d : found) {
-      if (well_formed(text, d)) detections.push_back(std::move(d));
-    }
+    std::erase_if(list, [&](const Detection& d) { return !well_formed(text, d); });
+    found.add(std::move(list));
   };
   auto run = [&](const Recognizer& r, const std::vector<std::string>& types) {
     std::vector<std::string> names;
     for (const std::string& type : types) {
-      if (contains(*requested, type)) names.push_back(type);
+      if (base::contains(*requested, type)) names.push_back(type);
     }
     if (!names.empty()) keep(r.analyze(text, names, &nlp));
   };
@@ -351,7 +290,7 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
       if (any) keep(analyze_selected(*m.patterns, text, selected));
     }
   } else {
-    for (const auto& r : recognizers) {
+    for (const auto& r : recognizers_) {
       if (serves(*r, language)) run(*r, r->supported_entities());
     }
   }
@@ -359,50 +298,28 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
     if (lent->language() == language) run(*lent, lent->supported_entities());
   }
 
-  // 6. Context words.
+  // From here on the detections are handled through pointers, in the
+  // order the recognizers ran.
+  std::vector<Detection*> detections = found.pointers();
+
+  // Context words.
   interruption_point();
   if (scan_for_context) {
-    enhance_with_context_in_text(detections, text, options.context, params);
+    enhance_with_context_in_text(detections, text, options.context, context_);
   } else {
-    enhance_with_context(detections, nlp.tokens, options.context, params);
+    enhance_with_context(detections, nlp.tokens, options.context, context_);
   }
 
   interruption_point();
 
-  // 7. Threshold: a not-a-number score or threshold keeps nothing.
-  const double threshold = options.score_threshold.value_or(default_score_threshold);
-  std::erase_if(detections, [&](const Detection& d) { return !(d.score >= threshold); });
+  // Threshold: a not-a-number score or threshold keeps nothing.
+  const double threshold = options.score_threshold.value_or(default_score_threshold_);
+  std::erase_if(detections, [&](const Detection* d) { return !(d->score >= threshold); });
 
-  // 8. Allow list.
   apply_allow_list(text, options, detections);
 
-  // 9-11 run on indices: sorting the detections themselves would need a
-  // second copy of them at once.
-  std::vector<size_t> order(detections.size());
-  std::iota(order.begin(), order.end(), size_t{0});
-
-  // 9-10. Best first, then greedy overlap removal.
-  stable_sort_by(order, [&](size_t i, size_t j) {
-    const Detection& a = detections[i];
-    const Detection& b = detections[j];
-    if (higher_score(a.score, b.score)) return true;
-    if (higher_score(b.score, a.score)) return false;
-    if (a.end - a.start != b.end - b.start) return a.end - a.start > b.end - b.start;
-    return a.start < b.start;
-  });
-  order = remove_overlaps(detections, order);
-
-  // 11. Position order.
-  stable_sort_by(order, [&](size_t i, size_t j) {
-    const Detection& a = detections[i];
-    const Detection& b = detections[j];
-    if (a.start != b.start) return a.start < b.start;
-    return a.end > b.end;
-  });
-  std::vector<Detection> kept;
-  kept.reserve(order.size());
-  for (size_t i : order) kept.push_back(std::move(detections[i]));
-  return kept;
+  select_and_order(detections);
+  return found.take(std::move(detections));
 }
 
 }  // namespace maradune::analyzer

@@ -37,7 +37,7 @@ struct LoweredContext {
 // context lists met so far.
 class ContextStep {
  public:
-  ContextStep(const std::vector<std::string>& request_words, const ContextParams& params)
+  ContextStep(const std::vector<std::string>& request_words, const ContextSettings& params)
       : params_(params) {
     requests_.reserve(request_words.size());
     for (const std::string& w : request_words) requests_.insert(unicode_lower(w));
@@ -86,7 +86,7 @@ class ContextStep {
   }
 
  private:
-  const ContextParams& params_;
+  const ContextSettings& params_;
   static constexpr size_t kMaxKnownLists = 256;
 
   std::unordered_set<std::string> requests_;
@@ -113,7 +113,7 @@ size_t count_prefix(const std::vector<Token>& tokens, Pred pred) {
 }
 
 Window window_of(const Detection& d, const std::vector<Token>& tokens,
-                 const ContextParams& params) {
+                 const ContextSettings& params) {
   const size_t n = tokens.size();
   const size_t y = count_prefix(tokens, [&](const Token& tok) { return tok.end <= d.start; });
   const size_t t = count_prefix(tokens, [&](const Token& tok) { return tok.start < d.end; });
@@ -144,41 +144,59 @@ const SharedString* window_hit(const Detection& d, const std::vector<Token>& tok
 
 }  // namespace
 
-void enhance_with_context(std::vector<Detection>& detections, const std::vector<Token>& tokens,
+namespace {
+
+std::vector<Detection*> pointers_to(std::vector<Detection>& detections) {
+  std::vector<Detection*> pointers;
+  pointers.reserve(detections.size());
+  for (Detection& d : detections) pointers.push_back(&d);
+  return pointers;
+}
+
+}  // namespace
+
+void enhance_with_context(const std::vector<Detection*>& detections,
+                          const std::vector<Token>& tokens,
                           const std::vector<std::string>& request_words,
-                          const ContextParams& params) {
+                          const ContextSettings& params) {
   ContextStep step(request_words, params);
-  for (Detection& d : detections) {
-    if (!ContextStep::examines(d)) continue;
-    const LoweredContext& words = step.context_of(d);
-    step.raise(d, words, window_hit(d, tokens, window_of(d, tokens, params), words));
+  for (Detection* d : detections) {
+    if (!ContextStep::examines(*d)) continue;
+    const LoweredContext& words = step.context_of(*d);
+    step.raise(*d, words, window_hit(*d, tokens, window_of(*d, tokens, params), words));
   }
 }
 
-bool context_fits_text_scan(const ContextParams& params) {
+void enhance_with_context(std::vector<Detection>& detections, const std::vector<Token>& tokens,
+                          const std::vector<std::string>& request_words,
+                          const ContextSettings& params) {
+  enhance_with_context(pointers_to(detections), tokens, request_words, params);
+}
+
+bool context_fits_text_scan(const ContextSettings& params) {
   return params.tokens_after == 0 && params.tokens_before <= kMaxScannedWindow;
 }
 
-void enhance_with_context_in_text(std::vector<Detection>& detections, std::string_view text,
+void enhance_with_context_in_text(const std::vector<Detection*>& detections,
+                                  std::string_view text,
                                   const std::vector<std::string>& request_words,
-                                  const ContextParams& params) {
+                                  const ContextSettings& params) {
   ContextStep step(request_words, params);
   // The scan reads the text once from front to back, so the detections are
   // visited in order of their starts; each is judged on its own, so the
   // order does not change any result.
-  std::vector<size_t> order;
-  for (size_t i = 0; i < detections.size(); ++i) {
-    if (ContextStep::examines(detections[i])) order.push_back(i);
+  std::vector<Detection*> order;
+  for (Detection* d : detections) {
+    if (ContextStep::examines(*d)) order.push_back(d);
   }
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    return detections[a].start < detections[b].start;
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Detection* a, const Detection* b) { return a->start < b->start; });
   TokensBefore scan(text, static_cast<size_t>(params.tokens_before));
   // Detections close together share most of their windows, so the lowered
   // forms of the last window's tokens, by start, are kept for the next.
   std::vector<std::pair<size_t, std::string>> lowered, next;
-  for (size_t i : order) {
-    Detection& d = detections[i];
+  for (Detection* examined : order) {
+    Detection& d = *examined;
     const LoweredContext& words = step.context_of(d);
     next.clear();
     for (const TokenSpan& span : scan.at(d.start)) {
@@ -197,6 +215,12 @@ void enhance_with_context_in_text(std::vector<Detection>& detections, std::strin
     }
     step.raise(d, words, hit);
   }
+}
+
+void enhance_with_context_in_text(std::vector<Detection>& detections, std::string_view text,
+                                  const std::vector<std::string>& request_words,
+                                  const ContextSettings& params) {
+  enhance_with_context_in_text(pointers_to(detections), text, request_words, params);
 }
 
 ScopedWholeTextTokens::ScopedWholeTextTokens() : previous_(whole_text_tokens) {

@@ -6,17 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "maradune/analyzer/analyze_options.h"
 #include "maradune/analyzer/detection.h"
 #include "maradune/analyzer/nlp_engine.h"
 
 namespace maradune::analyzer {
-
-struct ContextParams {
-  double boost = 0.35;
-  double min_score = 0.4;
-  std::uint64_t tokens_before = 5;
-  std::uint64_t tokens_after = 0;
-};
 
 // Raises, in place, the score of each detection whose context words equal
 // one of the tokens in its window (the `tokens_before` tokens that end at
@@ -29,21 +23,30 @@ struct ContextParams {
 // score, the gain and the word. Never adds or removes a detection. `tokens`
 // must be in text order and not overlap. Time is linear in the detections,
 // the request words and their lengths, plus a binary search per detection.
+// The detections are given by pointer, none null and no two the same.
+void enhance_with_context(const std::vector<Detection*>& detections,
+                          const std::vector<Token>& tokens,
+                          const std::vector<std::string>& request_words,
+                          const ContextSettings& params);
 void enhance_with_context(std::vector<Detection>& detections, const std::vector<Token>& tokens,
                           const std::vector<std::string>& request_words,
-                          const ContextParams& params);
+                          const ContextSettings& params);
 
 // Whether enhance_with_context_in_text() serves `params`: no tokens after a
 // detection, and a window small enough to keep at hand.
-bool context_fits_text_scan(const ContextParams& params);
+bool context_fits_text_scan(const ContextSettings& params);
 
 // The same as enhance_with_context() with the tokens of DefaultNlpEngine
 // over `text`, but reads only the text before each detection instead of
 // tokenizing all of it. `text` must be well-formed UTF-8, every detection a
 // span of it, and `params` must satisfy context_fits_text_scan().
+void enhance_with_context_in_text(const std::vector<Detection*>& detections,
+                                  std::string_view text,
+                                  const std::vector<std::string>& request_words,
+                                  const ContextSettings& params);
 void enhance_with_context_in_text(std::vector<Detection>& detections, std::string_view text,
                                   const std::vector<std::string>& request_words,
-                                  const ContextParams& params);
+                                  const ContextSettings& params);
 
 // While one lives on a thread, analyses on that thread take the whole-text
 // tokens of their stage even where reading before each detection would do,

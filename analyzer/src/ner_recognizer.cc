@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "maradune/base/contains.h"
 #include "maradune/base/utf8.h"
 
 namespace maradune::analyzer {
@@ -62,7 +63,7 @@ std::vector<Detection> NerRecognizer::analyze(std::string_view text,
     auto mapped = label_map_.find(entity.label);
     if (mapped == label_map_.end()) continue;
     const SharedString& type = mapped->second;
-    if (std::find(entities.begin(), entities.end(), *type) == entities.end()) continue;
+    if (!base::contains(entities, type.get())) continue;
     if (!is_span_of(text, entity.start, entity.end)) continue;
     Detection d;
     d.entity_type = type;

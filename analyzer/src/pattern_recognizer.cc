@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "interruption.h"
+#include "maradune/base/contains.h"
+#include "maradune/base/span_ranking.h"
+#include "maradune/base/stable_merge_sort.h"
 #include "selected_patterns.h"
-#include "stable_sort.h"
 
 namespace maradune::analyzer {
 namespace {
@@ -31,25 +33,24 @@ double capped_score(const Pattern& pattern) {
   return std::isnan(pattern.score()) ? 1.0 : std::min(pattern.score(), 1.0);
 }
 
-bool contains(const std::vector<std::string>& names, const std::string& name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-// Drops each detection that lies inside one already kept with an equal or
-// higher score. `sorted` is ordered by start, so only kept detections that
-// reach the current start can contain anything from here on.
-std::vector<Detection> remove_contained(std::vector<Detection> sorted) {
-  std::vector<Detection> kept;
+// The indices of `found`, taken in `order` (by start), that survive when
+// each detection lying inside one already kept with an equal or higher
+// score is dropped. Only kept detections that reach the current start can
+// contain anything from there on.
+std::vector<size_t> remove_contained(const std::vector<Detection>& found,
+                                     const std::vector<size_t>& order) {
+  std::vector<size_t> kept;
   std::vector<size_t> reaching;  // indexes into `kept` whose end >= current start
-  for (Detection& d : sorted) {
-    std::erase_if(reaching, [&](size_t k) { return kept[k].end < d.start; });
+  for (size_t i : order) {
+    const Detection& d = found[i];
+    std::erase_if(reaching, [&](size_t k) { return found[kept[k]].end < d.start; });
     bool contained = std::any_of(reaching.begin(), reaching.end(), [&](size_t k) {
-      const Detection& c = kept[k];
+      const Detection& c = found[kept[k]];
       return c.start <= d.start && d.end <= c.end && c.score >= d.score;
     });
     if (contained) continue;
     reaching.push_back(kept.size());
-    kept.push_back(std::move(d));
+    kept.push_back(i);
   }
   return kept;
 }
@@ -91,7 +92,7 @@ PatternRecognizer&& PatternRecognizer::with_context(const std::vector<std::strin
 std::vector<Detection> PatternRecognizer::analyze(std::string_view text,
                                                   const std::vector<std::string>& entities,
                                                   const NlpOutput* /*nlp*/) const {
-  if (!contains(entities, entity_type_)) return {};
+  if (!base::contains(entities, entity_type_)) return {};
   return analyze_selected(*this, text, kAllPatterns);
 }
 
@@ -115,33 +116,45 @@ std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_
     if (p < 64 && (selected >> p & 1) == 0) continue;
     const Pattern& pattern = patterns[p];
     const double capped = capped_score(pattern);
-    for (const Regex::Match& m : pattern.regex().find_all(text)) {
+    // Matches are visited as they are found rather than listed first: on
+    // dense text they are many.
+    pattern.regex().for_each_match(text, [&](const Regex::Match& m) {
       interruption_point();
       double score = capped;
       CheckOutcome outcome = CheckOutcome::kUndetermined;
       if (check) {
         outcome = (*check)(text.substr(m.start, m.end - m.start));
-        if (outcome == CheckOutcome::kInvalid) continue;
+        if (outcome == CheckOutcome::kInvalid) return;
         if (outcome == CheckOutcome::kValid) score = 1.0;
       }
       Detection& d = found.emplace_back(detection(m, score));
       d.explanation = outcome == CheckOutcome::kValid ? r.explanations_[p].valid
                                                       : r.explanations_[p].undetermined;
-    }
+    });
   }
 
   if (r.word_list_regex_) {
-    for (const Regex::Match& m : r.word_list_regex_->find_all(text)) {
+    r.word_list_regex_->for_each_match(text, [&](const Regex::Match& m) {
       found.push_back(detection(m, r.word_list_score()));
-    }
+    });
   }
 
-  stable_sort_by(found, [](const Detection& a, const Detection& b) {
+  // Sorted and filtered by index, then moved once: sorting the detections
+  // themselves would hold a second list of them.
+  std::vector<size_t> order(found.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  base::stable_merge_sort(order, [&](size_t i, size_t j) {
+    const Detection& a = found[i];
+    const Detection& b = found[j];
     if (a.start != b.start) return a.start < b.start;
     if (a.end - a.start != b.end - b.start) return a.end - a.start > b.end - b.start;
-    return higher_score(a.score, b.score);
+    return base::higher_score(a.score, b.score);
   });
-  return remove_contained(std::move(found));
+  order = remove_contained(found, order);
+  std::vector<Detection> kept;
+  kept.reserve(order.size());
+  for (size_t i : order) kept.push_back(std::move(found[i]));
+  return kept;
 }
 
 }  // namespace maradune::analyzer

@@ -8,6 +8,7 @@
 
 #include "maradune/analyzer/regex.h"
 #include "interruption.h"
+#include "maradune/base/contains.h"
 #include "phone_candidate.h"
 #include "phone_regions.h"
 
@@ -90,19 +91,22 @@ std::vector<Detection> PhoneRecognizer::analyze(std::string_view text,
                                                 const std::vector<std::string>& entities,
                                                 const NlpOutput* /*nlp*/) const {
   std::vector<Detection> detections;
-  if (std::find(entities.begin(), entities.end(), entity_type_) == entities.end()) {
-    return detections;
-  }
+  if (!base::contains(entities, entity_type_)) return detections;
   // Texts repeat numbers and dates; a decision is remembered for the rest
-  // of this call only, so nothing read from the text outlives it.
+  // of this call only, so nothing read from the text outlives it, and only
+  // the last few thousand, so that memory does not grow with the text.
+  constexpr size_t kMaxDecided = 4096;
   std::unordered_map<std::string_view, std::optional<std::string_view>> decided;
-  for (const Regex::Match& match : phone_candidate_regex().find_all(text)) {
+  // Candidates are visited as they are found: on numeric text they are
+  // about as many as its numbers, too many to hold at once.
+  phone_candidate_regex().for_each_match(text, [&](const Regex::Match& match) {
     interruption_point();
     const std::string_view candidate = text.substr(match.start, match.end - match.start);
+    if (decided.size() == kMaxDecided) decided.clear();
     auto [entry, fresh] = decided.try_emplace(candidate);
     if (fresh) entry->second = accepting_region(candidate, kPhoneRegions, trial_);
     const std::optional<std::string_view> region = entry->second;
-    if (!region) continue;
+    if (!region) return;
 
     const PhoneLabels& labels = phone_labels();
     Detection detection;
@@ -113,7 +117,7 @@ std::vector<Detection> PhoneRecognizer::analyze(std::string_view text,
     detection.end = match.end;
     detection.score = score_;
     detections.push_back(std::move(detection));
-  }
+  });
   return detections;
 }
 

@@ -267,7 +267,13 @@ const std::string& Regex::pattern() const { return impl_ ? impl_->pattern : empt
 
 std::vector<Regex::Match> Regex::find_all(std::string_view text) const {
   std::vector<Match> matches;
-  if (!ok()) return matches;
+  for_each_match(text, [&](const Match& m) { matches.push_back(m); });
+  return matches;
+}
+
+void Regex::for_each_match(std::string_view text,
+                           const std::function<void(const Match&)>& visit) const {
+  if (!ok()) return;
   size_t from = 0;
   bool have_last = false;
   size_t last_end = 0;
@@ -280,12 +286,11 @@ std::vector<Regex::Match> Regex::find_all(std::string_view text) const {
       from = m.end + char_length(text, m.end);
       continue;
     }
-    matches.push_back(m);
+    visit(m);
     have_last = true;
     last_end = m.end;
     from = m.end;
   }
-  return matches;
 }
 
 std::optional<Regex::Match> Regex::find(std::string_view text) const {

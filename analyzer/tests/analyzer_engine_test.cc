@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -140,6 +142,49 @@ TEST_F(PipelineTest, NotANumberScoresNeverUpsetTheOrder) {
   Result r = run({FixedRecognizer("A", spans)}, options);
   for (size_t i = 1; i < r.size(); ++i) EXPECT_LE(std::get<1>(r[i - 1]), std::get<1>(r[i]));
   for (const auto& [type, start, end, score] : r) EXPECT_FALSE(std::isnan(score));  // threshold drops them
+}
+
+// Ranking, overlap removal and the final order against their plain
+// reading: one list in registry order, std::stable_sort, a linear scan.
+TEST_F(PipelineTest, SelectionAgreesWithPlainModel) {
+  std::mt19937 gen(2024);
+  for (int round = 0; round < 300; ++round) {
+    const uint64_t room = 1 + gen() % 60;
+    std::vector<FixedRecognizer> recognizers;
+    Result all;  // every span, in registry order
+    for (const char* type : {"A", "B", "C"}) {
+      std::vector<FixedRecognizer::Span> spans;
+      for (int i = 0, n = static_cast<int>(gen() % 25); i < n; ++i) {
+        const uint64_t start = gen() % room;
+        const uint64_t end = std::min<uint64_t>(room, start + (gen() % 4 == 0 ? 0 : gen() % 9));
+        const double score = static_cast<double>(gen() % 5) / 4;
+        spans.push_back({start, end, score});
+        all.emplace_back(type, start, end, score);
+      }
+      recognizers.emplace_back(type, spans);
+    }
+    using Row = Result::value_type;
+    std::stable_sort(all.begin(), all.end(), [](const Row& a, const Row& b) {
+      const auto& [ta, sa, ea, a_score] = a;
+      const auto& [tb, sb, eb, b_score] = b;
+      if (a_score != b_score) return a_score > b_score;
+      if (ea - sa != eb - sb) return ea - sa > eb - sb;
+      return sa < sb;
+    });
+    Result expected;
+    for (const Row& row : all) {
+      bool overlaps = false;
+      for (const Row& k : expected) {
+        overlaps = overlaps || (std::get<1>(k) < std::get<2>(row) && std::get<1>(row) < std::get<2>(k));
+      }
+      if (!overlaps) expected.push_back(row);
+    }
+    std::stable_sort(expected.begin(), expected.end(), [](const Row& a, const Row& b) {
+      if (std::get<1>(a) != std::get<1>(b)) return std::get<1>(a) < std::get<1>(b);
+      return std::get<2>(a) > std::get<2>(b);
+    });
+    ASSERT_EQ(run(recognizers, {}, std::string(room, 'x')), expected) << "round " << round;
+  }
 }
 
 TEST_F(PipelineTest, Threshold) {

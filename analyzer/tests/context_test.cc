@@ -57,7 +57,7 @@ struct WindowCase {
   std::vector<std::string> context;
   std::vector<std::string> request;
   std::optional<std::string> hit;
-  ContextParams params = {};
+  ContextSettings params = {};
 };
 
 class WindowTest : public ::testing::TestWithParam<WindowCase> {};
@@ -288,7 +288,7 @@ TEST(ContextTest, HitReplacesEarlierContextWord) {
 // detection, against which the binary-searched window is checked.
 std::optional<std::string> reference_hit(const Detection& d, const std::vector<Token>& tokens,
                                          const std::vector<std::string>& words,
-                                         const ContextParams& p) {
+                                         const ContextSettings& p) {
   const size_t n = tokens.size();
   size_t y = 0;
   for (const Token& t : tokens) y += t.end <= d.start ? 1 : 0;
@@ -323,7 +323,7 @@ TEST(ContextTest, MatchesLinearReferenceOnRandomText) {
     }
     const Tokenized tokenized = tokenize(text);
     const std::vector<Token>& tokens = tokenized;
-    const ContextParams params{0.35, 0.4, rng() % 7, rng() % 3};
+    const ContextSettings params{0.35, 0.4, rng() % 7, rng() % 3};
     std::vector<Detection> detections;
     for (int i = 0; i < 200; ++i) {
       uint64_t a = rng() % (text.size() + 1), b = rng() % (text.size() + 1);
@@ -364,7 +364,7 @@ TEST(ContextTest, TextScanMatchesWholeTokenList) {
       for (int k = 0; k < 3; ++k) words.emplace_back(tokens[rng() % tokens.size()].text);
       contexts.push_back(words);
     }
-    const ContextParams params{0.35, 0.4, rng() % 8, 0};
+    const ContextSettings params{0.35, 0.4, rng() % 8, 0};
     std::vector<Detection> scanned;
     for (int i = 0; i < 150; ++i) {
       size_t a = boundaries[rng() % boundaries.size()], b = boundaries[rng() % boundaries.size()];

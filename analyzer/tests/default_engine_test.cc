@@ -162,7 +162,7 @@ TEST(DefaultEngineTest, RegistryOrder) {
   expected.push_back("NerRecognizer");
 
   std::vector<std::string> names;
-  for (const auto& r : engine.recognizers) names.push_back(r->name());
+  for (const auto& r : engine.recognizers()) names.push_back(r->name());
   EXPECT_EQ(names, expected);
   ASSERT_EQ(expected_pattern_recognizers().size(), 56u);
 }
@@ -172,8 +172,8 @@ TEST(DefaultEngineTest, PatternRecognizersMatchTheirTable) {
   size_t patterns = 0, without_check = 0;
   for (size_t i = 0; i < expected_pattern_recognizers().size(); ++i) {
     const ExpectedRecognizer& want = expected_pattern_recognizers()[i];
-    ASSERT_LT(i, engine.recognizers.size());
-    const auto* r = dynamic_cast<const PatternRecognizer*>(engine.recognizers[i].get());
+    ASSERT_LT(i, engine.recognizers().size());
+    const auto* r = dynamic_cast<const PatternRecognizer*>(engine.recognizers()[i].get());
     ASSERT_NE(r, nullptr) << want.name;
     SCOPED_TRACE(want.name);
     EXPECT_EQ(r->name(), want.name);
@@ -206,7 +206,7 @@ TEST(DefaultEngineTest, PatternRecognizersMatchTheirTable) {
 TEST(DefaultEngineTest, NamesAndTypesAreDistinctAndContextWordsLowerCase) {
   AnalyzerEngine engine;
   std::vector<std::string> names, types, pattern_names;
-  for (const auto& r : engine.recognizers) {
+  for (const auto& r : engine.recognizers()) {
     names.push_back(r->name());
     const auto* p = dynamic_cast<const PatternRecognizer*>(r.get());
     if (p == nullptr) continue;

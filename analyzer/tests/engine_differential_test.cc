@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "context.h"
+#include "default_engine.h"
 #include "engine_shortcuts.h"
 #include "maradune/analyzer/analyzer_engine.h"
 #include "maradune/analyzer/pattern_recognizer.h"
@@ -24,14 +25,15 @@ namespace {
 
 // The plain path: every shortcut off. The one place that builds it.
 std::unique_ptr<AnalyzerEngine> reference_engine() {
-  auto engine = std::make_unique<AnalyzerEngine>();
-  EngineShortcuts::set_enabled(*engine, false);
+  std::vector<std::unique_ptr<Recognizer>> recognizers = default_recognizers();
   // Phone candidates parsed for every region in turn, as the plain loop does.
-  for (auto& r : engine->recognizers) {
+  for (auto& r : recognizers) {
     if (dynamic_cast<const PhoneRecognizer*>(r.get()) != nullptr) {
       r = std::make_unique<PhoneRecognizer>(PhoneTrial::kEveryRegion);
     }
   }
+  auto engine = std::make_unique<AnalyzerEngine>(std::move(recognizers), default_nlp_engines());
+  EngineShortcuts::set_enabled(*engine, false);
   return engine;
 }
 
@@ -170,29 +172,34 @@ class LoudRecognizer : public PatternRecognizer {
   }
 };
 
-// The engine learns its registry once, yet follows it when it changes, and
-// runs a subclass through its own analyze().
-TEST(EngineDifferentialTest, RegistryChangesAreFollowed) {
-  AnalyzerEngine engine;
+// The engine learns its registry once, at construction, and runs a
+// subclass of a pattern recognizer through its own analyze().
+TEST(EngineDifferentialTest, RegistryIsLearntAtConstruction) {
   const std::string text = "no digits here";
-  EXPECT_TRUE(engine.analyze(text, "en", {}).empty());
+  EXPECT_TRUE(AnalyzerEngine().analyze(text, "en", {}).empty());
 
-  engine.recognizers.push_back(std::make_unique<LoudRecognizer>());
-  std::vector<Detection> found = engine.analyze(text, "en", {});
+  auto with = [](std::unique_ptr<Recognizer> extra) {
+    std::vector<std::unique_ptr<Recognizer>> recognizers = default_recognizers();
+    recognizers.push_back(std::move(extra));
+    return AnalyzerEngine(std::move(recognizers), default_nlp_engines());
+  };
+  AnalyzerEngine loud = with(std::make_unique<LoudRecognizer>());
+  std::vector<Detection> found = loud.analyze(text, "en", {});
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].entity_type, "LOUD");
-  EXPECT_EQ(engine.supported_entities("en").size(), reference_engine()->supported_entities("en").size() + 1);
+  EXPECT_EQ(loud.supported_entities("en").size(),
+            reference_engine()->supported_entities("en").size() + 1);
 
   std::vector<Pattern> patterns;
   patterns.emplace_back("words", R"(\bdigits\b)", 0.7);
-  engine.recognizers.back() =
-      std::make_unique<PatternRecognizer>("Words", "WORDS", std::move(patterns));
-  found = engine.analyze(text, "en", {});
+  AnalyzerEngine words =
+      with(std::make_unique<PatternRecognizer>("Words", "WORDS", std::move(patterns)));
+  found = words.analyze(text, "en", {});
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].entity_type, "WORDS");
   EXPECT_EQ(found[0].start, 3u);
 
-  AnalyzerEngine moved = std::move(engine);
+  AnalyzerEngine moved = std::move(words);
   EXPECT_EQ(moved.analyze(text, "en", {}).size(), 1u);
 }
 

@@ -5,8 +5,9 @@
 #include <utility>
 
 #include "builtin_operator.h"
-#include "kept_span_index.h"
-#include "stable_merge_sort.h"
+#include "maradune/base/overlap_filter.h"
+#include "maradune/base/span_ranking.h"
+#include "maradune/base/stable_merge_sort.h"
 #include "maradune/base/utf8.h"
 
 namespace maradune::anonymizer {
@@ -32,26 +33,16 @@ Result<void> validate_spans(std::string_view text, const std::vector<DetectedSpa
   return {};
 }
 
-// Stronger first: higher score, then longer, then earlier. A NaN score
-// ranks equal to every score, so the later keys decide.
-bool stronger(const DetectedSpan& a, const DetectedSpan& b) {
-  if (a.score > b.score) return true;
-  if (b.score > a.score) return false;
-  const std::uint64_t len_a = a.end - a.start;
-  const std::uint64_t len_b = b.end - b.start;
-  if (len_a != len_b) return len_a > len_b;
-  return a.start < b.start;
-}
-
 // The strongest spans that overlap no stronger kept span, by start.
 std::vector<DetectedSpan> select_spans(std::vector<DetectedSpan> spans) {
-  stable_merge_sort(spans, stronger);
+  base::stable_merge_sort(spans, base::ranks_before<DetectedSpan>);
+  std::vector<std::uint64_t> starts;
+  starts.reserve(spans.size());
+  for (const DetectedSpan& span : spans) starts.push_back(span.start);
+  base::OverlapFilter filter(std::move(starts));
   std::vector<DetectedSpan> kept;
-  KeptSpanIndex index;
   for (DetectedSpan& span : spans) {
-    if (index.overlaps(span.start, span.end)) continue;
-    index.add(span.start, span.end);
-    kept.push_back(std::move(span));
+    if (filter.offer(span.start, span.end)) kept.push_back(std::move(span));
   }
   std::stable_sort(kept.begin(), kept.end(),
                    [](const DetectedSpan& a, const DetectedSpan& b) { return a.start < b.start; });

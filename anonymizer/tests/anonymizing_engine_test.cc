@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "kept_span_index.h"
-#include "stable_merge_sort.h"
 
 namespace maradune::anonymizer {
 namespace {
@@ -196,45 +194,6 @@ TEST(AnonymizingEngineTest, NaNScoresRankEqualToEveryScore) {
     EXPECT_EQ(r.value().text, text);  // "keep" everywhere
     Result<AnonymizeOutcome> again = engine.anonymize(text, spans, {{"DEFAULT", setting("keep")}});
     ASSERT_EQ(again.value().replacements.size(), r.value().replacements.size());
-  }
-}
-
-TEST(StableMergeSortTest, MatchesStableSortAndSurvivesInconsistentOrders) {
-  std::mt19937 gen(5);
-  for (int round = 0; round < 200; ++round) {
-    std::vector<std::pair<int, int>> items;
-    for (int i = 0, n = static_cast<int>(gen() % 50); i < n; ++i) items.push_back({static_cast<int>(gen() % 5), i});
-    auto expected = items;
-    const auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
-    std::stable_sort(expected.begin(), expected.end(), by_key);
-    auto actual = items;
-    stable_merge_sort(actual, by_key);
-    EXPECT_EQ(actual, expected);
-    // A comparator that answers at random: still a permutation.
-    auto shuffled = items;
-    stable_merge_sort(shuffled, [&gen](const auto&, const auto&) { return gen() % 2 == 0; });
-    std::sort(shuffled.begin(), shuffled.end());
-    std::sort(items.begin(), items.end());
-    EXPECT_EQ(shuffled, items);
-  }
-}
-
-TEST(KeptSpanIndexTest, AgreesWithLinearScan) {
-  std::mt19937 gen(77);
-  for (int round = 0; round < 300; ++round) {
-    KeptSpanIndex index;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> kept;
-    for (int i = 0; i < 40; ++i) {
-      const std::uint64_t start = gen() % 30;
-      const std::uint64_t end = start + (gen() % 3 == 0 ? 0 : gen() % 6);
-      bool expected = false;
-      for (const auto& [s, e] : kept) expected = expected || (s < end && start < e);
-      ASSERT_EQ(index.overlaps(start, end), expected) << start << "," << end;
-      if (!expected) {
-        index.add(start, end);
-        kept.push_back({start, end});
-      }
-    }
   }
 }
 

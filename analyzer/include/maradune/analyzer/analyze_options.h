@@ -25,6 +25,18 @@ class AnalysisInterrupted : public std::exception {
   const char* what() const noexcept override { return "analysis interrupted"; }
 };
 
+// How context words raise a detection's score: the engine's parameters,
+// with the built-in engine's values. On a hit a score becomes
+// max(min_score, min(score + boost, 1.0)); the window is the
+// `tokens_before` tokens that end at or before the detection's start and
+// the `tokens_after` tokens from the first that starts at or after its end.
+struct ContextSettings {
+  double boost = 0.35;
+  double min_score = 0.4;
+  std::uint64_t tokens_before = 5;
+  std::uint64_t tokens_after = 0;
+};
+
 // The per-call inputs of an analysis besides text and language.
 struct AnalyzeOptions {
   std::optional<double> score_threshold;  // absent: the engine's default

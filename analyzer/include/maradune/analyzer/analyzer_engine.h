@@ -12,7 +12,6 @@
 #ifndef MARADUNE_ANALYZER_ANALYZER_ENGINE_H_
 #define MARADUNE_ANALYZER_ANALYZER_ENGINE_H_
 
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,13 +37,15 @@ class AnalyzerEngine {
   // compile.
   AnalyzerEngine();
 
-  // An engine holding exactly `recognizers` and `nlp_engines`, with the
-  // built-in parameters.
+  // An engine holding exactly `recognizers` (the registry, in the order
+  // they run) and `nlp_engines`, with the built-in parameters.
   AnalyzerEngine(std::vector<std::unique_ptr<Recognizer>> recognizers,
                  std::map<std::string, std::unique_ptr<NlpEngine>> nlp_engines);
 
-  AnalyzerEngine(AnalyzerEngine&&) noexcept = default;
-  AnalyzerEngine& operator=(AnalyzerEngine&&) noexcept = default;
+  ~AnalyzerEngine();
+  // A moved-from engine holds no recognizer and no stage.
+  AnalyzerEngine(AnalyzerEngine&&) noexcept;
+  AnalyzerEngine& operator=(AnalyzerEngine&&) noexcept;
 
   // The scored PII spans of `text` (UTF-8), in byte offsets, ordered by
   // start ascending, then end descending; no two of them overlap. Never
@@ -58,34 +59,30 @@ class AnalyzerEngine {
   // bytes, without duplicates.
   std::vector<std::string> supported_entities(std::string_view language) const;
 
-  // The registry. What calls need to know about it is learnt once and
-  // learnt again after the list is changed (members added, removed or
-  // replaced by new objects); a change must not race with a call.
-  std::vector<std::unique_ptr<Recognizer>> recognizers;
-  std::string default_language = "en";
-  std::map<std::string, std::unique_ptr<NlpEngine>, std::less<>> nlp_engines;
-  double context_boost = 0.35;
-  double context_min_score = 0.4;
-  std::uint64_t context_tokens_before = 5;
-  std::uint64_t context_tokens_after = 0;
-  double default_score_threshold = 0.0;
+  // The registry, in the order its recognizers run.
+  const std::vector<std::unique_ptr<Recognizer>>& recognizers() const { return recognizers_; }
+  // "en". Every call names its language, so analyze() never reads it.
+  const std::string& default_language() const { return default_language_; }
+  const ContextSettings& context_settings() const { return context_; }
+  // The threshold of a call whose options give none.
+  double default_score_threshold() const { return default_score_threshold_; }
 
  private:
   friend class EngineShortcuts;
   struct Plan;
-  struct PlanCache;
 
-  // What analyze() learns once about the registry (entity types, which
-  // recognizers are plain pattern recognizers); rebuilt when the registry
-  // is changed.
-  std::shared_ptr<const Plan> plan() const;
+  std::vector<std::unique_ptr<Recognizer>> recognizers_;
+  std::string default_language_ = "en";
+  std::map<std::string, std::unique_ptr<NlpEngine>, std::less<>> nlp_engines_;
+  ContextSettings context_;
+  double default_score_threshold_ = 0.0;
 
-  // Null only in a moved-from engine.
-  std::shared_ptr<PlanCache> plan_cache_ = new_plan_cache();
+  // What analyze() needs to know about the registry (entity types, which
+  // recognizers are plain pattern recognizers), learnt once at
+  // construction. Null only in a moved-from engine.
+  std::unique_ptr<const Plan> plan_;
   // Off: every recognizer runs through its own analyze() on every pattern.
   bool shortcuts_ = true;
-
-  static std::shared_ptr<PlanCache> new_plan_cache();
 };
 
 }  // namespace maradune::analyzer

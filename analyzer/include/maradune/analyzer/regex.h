@@ -2,6 +2,7 @@
 #define MARADUNE_ANALYZER_REGEX_H_
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +65,10 @@ class Regex {
   // each search starting where the previous match ended. `text` must be
   // valid UTF-8. Empty when !ok().
   std::vector<Match> find_all(std::string_view text) const;
+
+  // Calls `visit` with each match find_all() would return, in order,
+  // without holding them all at once.
+  void for_each_match(std::string_view text, const std::function<void(const Match&)>& visit) const;
 
   // The leftmost-first match in `text`, if any. `text` must be valid UTF-8.
   std::optional<Match> find(std::string_view text) const;

@@ -1,18 +1,19 @@
-#ifndef MARADUNE_ANONYMIZER_STABLE_MERGE_SORT_H_
-#define MARADUNE_ANONYMIZER_STABLE_MERGE_SORT_H_
+#ifndef MARADUNE_BASE_STABLE_MERGE_SORT_H_
+#define MARADUNE_BASE_STABLE_MERGE_SORT_H_
 
 #include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
 
-namespace maradune::anonymizer {
+namespace maradune::base {
 
 // Sorts `items` stably by `less`. Unlike std::stable_sort it needs no
-// strict weak order: with any `less` (say, one that treats NaN as equal to
-// every number) it stays within bounds, ends after O(n log n) calls and
-// leaves a permutation of the input; with a strict weak order the result
-// is that of any stable sort.
+// strict weak order: with any `less` (say, one that treats a not-a-number
+// score as equal to every score) it stays within bounds, ends after
+// O(n log n) calls and leaves a permutation of the input; with a strict
+// weak order the result is that of any stable sort. Holds one buffer of
+// n items while it runs.
 template <typename T, typename Less>
 void stable_merge_sort(std::vector<T>& items, Less less) {
   const std::size_t n = items.size();
@@ -35,6 +36,6 @@ void stable_merge_sort(std::vector<T>& items, Less less) {
   }
 }
 
-}  // namespace maradune::anonymizer
+}  // namespace maradune::base
 
-#endif  // MARADUNE_ANONYMIZER_STABLE_MERGE_SORT_H_
+#endif  // MARADUNE_BASE_STABLE_MERGE_SORT_H_
