@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "country_checks.h"
 #include "fuzz_check.h"
-#include "maradune/analyzer/country_checks.h"
-#include "maradune/analyzer/validators.h"
+#include "validators.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "maradune/analyzer/regex.h"
 #include "maradune/base/utf8.h"
+#include "regex.h"
 
 namespace {
 

@@ -7,21 +7,21 @@
 #include <utility>
 
 #include "context.h"
+#include "default_nlp_engine.h"
 #include "found_detections.h"
 #include "interruption.h"
-#include "maradune/analyzer/default_nlp_engine.h"
 #include "maradune/analyzer/internal_fault.h"
-#include "maradune/analyzer/ner_recognizer.h"
-#include "maradune/analyzer/pattern_recognizer.h"
-#include "maradune/analyzer/phone_recognizer.h"
-#include "maradune/analyzer/regex.h"
 #include "maradune/analyzer/unicode_case.h"
 #include "maradune/base/contains.h"
 #include "maradune/base/overlap_filter.h"
 #include "maradune/base/span_ranking.h"
 #include "maradune/base/stable_merge_sort.h"
 #include "maradune/base/utf8.h"
+#include "ner_recognizer.h"
 #include "pattern_prefilter.h"
+#include "pattern_recognizer.h"
+#include "phone_recognizer.h"
+#include "regex.h"
 #include "selected_patterns.h"
 
 namespace maradune::analyzer {

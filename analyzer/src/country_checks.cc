@@ -1,4 +1,4 @@
-#include "maradune/analyzer/country_checks.h"
+#include "country_checks.h"
 
 #include <algorithm>
 #include <array>
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "check_digits.h"
-#include "maradune/analyzer/validators.h"
 #include "maradune/base/luhn.h"
 #include "maradune/base/white_space.h"
+#include "validators.h"
 
 namespace maradune::analyzer {
 

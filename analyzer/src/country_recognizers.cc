@@ -1,8 +1,8 @@
 #include "country_recognizers.h"
 
-#include "maradune/analyzer/country_checks.h"
-#include "maradune/analyzer/validators.h"
+#include "country_checks.h"
 #include "recognizer_table.h"
+#include "validators.h"
 
 namespace maradune::analyzer {
 

@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "country_recognizers.h"
+#include "default_nlp_engine.h"
 #include "general_recognizers.h"
 #include "maradune/analyzer/analyzer_engine.h"
-#include "maradune/analyzer/default_nlp_engine.h"
-#include "maradune/analyzer/ner_recognizer.h"
-#include "maradune/analyzer/phone_recognizer.h"
+#include "ner_recognizer.h"
+#include "phone_recognizer.h"
 
 namespace maradune::analyzer {
 

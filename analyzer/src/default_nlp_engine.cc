@@ -1,4 +1,4 @@
-#include "maradune/analyzer/default_nlp_engine.h"
+#include "default_nlp_engine.h"
 
 #include <cstddef>
 #include <iterator>

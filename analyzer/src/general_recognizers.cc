@@ -1,7 +1,7 @@
 #include "general_recognizers.h"
 
-#include "maradune/analyzer/validators.h"
 #include "recognizer_table.h"
+#include "validators.h"
 
 namespace maradune::analyzer {
 

@@ -1,4 +1,4 @@
-#include "maradune/analyzer/ner_recognizer.h"
+#include "ner_recognizer.h"
 
 #include <algorithm>
 #include <cstdint>

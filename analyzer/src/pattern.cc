@@ -1,4 +1,4 @@
-#include "maradune/analyzer/pattern.h"
+#include "pattern.h"
 
 #include <utility>
 

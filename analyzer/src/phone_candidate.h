@@ -6,8 +6,8 @@
 #include <span>
 #include <string_view>
 
-#include "maradune/analyzer/phone_recognizer.h"
-#include "maradune/analyzer/regex.h"
+#include "phone_recognizer.h"
+#include "regex.h"
 
 namespace maradune::analyzer {
 

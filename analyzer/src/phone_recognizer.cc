@@ -1,4 +1,4 @@
-#include "maradune/analyzer/phone_recognizer.h"
+#include "phone_recognizer.h"
 
 #include <algorithm>
 #include <array>
@@ -6,11 +6,11 @@
 #include <string>
 #include <unordered_map>
 
-#include "maradune/analyzer/regex.h"
 #include "interruption.h"
 #include "maradune/base/contains.h"
 #include "phone_candidate.h"
 #include "phone_regions.h"
+#include "regex.h"
 
 namespace maradune::analyzer {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "maradune/analyzer/pattern_recognizer.h"
+#include "pattern_recognizer.h"
 
 namespace maradune::analyzer {
 

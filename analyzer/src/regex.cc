@@ -1,4 +1,4 @@
-#include "maradune/analyzer/regex.h"
+#include "regex.h"
 
 #include <re2/re2.h>
 #include <unicode/utf8.h>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "maradune/analyzer/detection.h"
-#include "maradune/analyzer/pattern_recognizer.h"
+#include "pattern_recognizer.h"
 
 namespace maradune::analyzer {
 

@@ -11,9 +11,9 @@
 #include <tuple>
 #include <vector>
 
-#include "maradune/analyzer/default_nlp_engine.h"
+#include "default_nlp_engine.h"
 #include "maradune/analyzer/internal_fault.h"
-#include "maradune/analyzer/regex.h"
+#include "regex.h"
 
 namespace maradune::analyzer {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "maradune/analyzer/validators.h"
 #include "maradune/base/hex.h"
+#include "validators.h"
 
 namespace maradune::analyzer {
 namespace {

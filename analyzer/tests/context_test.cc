@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "maradune/analyzer/default_nlp_engine.h"
+#include "default_nlp_engine.h"
 #include "multiscript_text.h"
 
 namespace maradune::analyzer {

@@ -1,4 +1,4 @@
-#include "maradune/analyzer/country_checks.h"
+#include "country_checks.h"
 
 #include <gtest/gtest.h>
 

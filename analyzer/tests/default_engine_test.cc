@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "maradune/analyzer/analyzer_engine.h"
-#include "maradune/analyzer/pattern_recognizer.h"
+#include "pattern_recognizer.h"
 
 namespace maradune::analyzer {
 namespace {

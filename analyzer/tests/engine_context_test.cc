@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "context.h"
+#include "default_nlp_engine.h"
 #include "maradune/analyzer/analyzer_engine.h"
-#include "maradune/analyzer/default_nlp_engine.h"
 #include "multiscript_text.h"
 
 namespace maradune::analyzer {

@@ -16,9 +16,9 @@
 #include "default_engine.h"
 #include "engine_shortcuts.h"
 #include "maradune/analyzer/analyzer_engine.h"
-#include "maradune/analyzer/pattern_recognizer.h"
-#include "maradune/analyzer/phone_recognizer.h"
 #include "multiscript_text.h"
+#include "pattern_recognizer.h"
+#include "phone_recognizer.h"
 
 namespace maradune::analyzer {
 namespace {

@@ -1,11 +1,11 @@
-#include "maradune/analyzer/ner_recognizer.h"
+#include "ner_recognizer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "maradune/analyzer/default_nlp_engine.h"
+#include "default_nlp_engine.h"
 
 namespace maradune::analyzer {
 namespace {

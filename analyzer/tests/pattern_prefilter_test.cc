@@ -12,9 +12,9 @@
 
 #include "country_recognizers.h"
 #include "general_recognizers.h"
-#include "maradune/analyzer/regex.h"
 #include "multiscript_text.h"
 #include "recognizer_table.h"
+#include "regex.h"
 #include "regex_syntax.h"
 #include "unicode_sets.h"
 

@@ -1,4 +1,4 @@
-#include "maradune/analyzer/pattern_recognizer.h"
+#include "pattern_recognizer.h"
 
 #include <gtest/gtest.h>
 

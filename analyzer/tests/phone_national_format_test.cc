@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "maradune/analyzer/phone_recognizer.h"
+#include "phone_recognizer.h"
 
 namespace maradune::analyzer {
 namespace {

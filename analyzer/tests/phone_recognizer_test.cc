@@ -1,4 +1,4 @@
-#include "maradune/analyzer/phone_recognizer.h"
+#include "phone_recognizer.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "maradune/analyzer/regex.h"
+#include "regex.h"
 
 namespace maradune::analyzer {
 namespace {

@@ -1,4 +1,4 @@
-#include "maradune/analyzer/regex.h"
+#include "regex.h"
 
 #include <gtest/gtest.h>
 

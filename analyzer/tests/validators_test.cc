@@ -1,4 +1,4 @@
-#include "maradune/analyzer/validators.h"
+#include "validators.h"
 
 #include <gtest/gtest.h>
 

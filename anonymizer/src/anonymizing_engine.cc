@@ -9,6 +9,7 @@
 #include "maradune/base/span_ranking.h"
 #include "maradune/base/stable_merge_sort.h"
 #include "maradune/base/utf8.h"
+#include "operator_registry.h"
 
 namespace maradune::anonymizer {
 namespace {
@@ -65,9 +66,11 @@ AnonymizeError unknown_operator_error(std::string_view name) {
   return AnonymizeError("unknown anonymize operator `" + std::string(name) + "`");
 }
 
-AnonymizingEngine::AnonymizingEngine() {
-  for (auto& op : builtin_operators()) registry_.register_operator(std::move(op));
+AnonymizingEngine::AnonymizingEngine() : registry_(std::make_unique<OperatorRegistry>()) {
+  for (auto& op : builtin_operators()) registry_->register_operator(std::move(op));
 }
+
+AnonymizingEngine::~AnonymizingEngine() = default;
 
 Result<AnonymizeOutcome> AnonymizingEngine::anonymize(std::string_view text,
                                                       std::vector<DetectedSpan> spans,
@@ -90,7 +93,7 @@ Result<AnonymizeOutcome> AnonymizingEngine::anonymize(std::string_view text,
     outcome.text.append(text.substr(cursor, span.start - cursor));
 
     const OperatorSetting& setting = choose_setting(settings, span.entity_type);
-    const AnonymizeOperator* op = registry_.find_anonymize_operator(setting.operator_name);
+    const AnonymizeOperator* op = registry_->find_anonymize_operator(setting.operator_name);
     if (op == nullptr) return unknown_operator_error(setting.operator_name);
     auto [slot, fresh] = working_params.try_emplace(&setting);
     ParamMap& params = slot->second;

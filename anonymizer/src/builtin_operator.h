@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "maradune/anonymizer/anonymize_operator.h"
+#include "anonymize_operator.h"
 
 namespace maradune::anonymizer {
 

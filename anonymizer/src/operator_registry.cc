@@ -1,4 +1,4 @@
-#include "maradune/anonymizer/operator_registry.h"
+#include "operator_registry.h"
 
 #include <utility>
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "maradune/anonymizer/anonymizing_engine.h"
+#include "operator_registry.h"
 
 namespace maradune::anonymizer {
 

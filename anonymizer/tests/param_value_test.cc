@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "maradune/anonymizer/anonymizing_engine.h"
-#include "maradune/anonymizer/operator_registry.h"
 #include "maradune/anonymizer/param_map.h"
 #include "maradune/anonymizer/param_value.h"
+#include "operator_registry.h"
 
 namespace maradune::anonymizer {
 namespace {

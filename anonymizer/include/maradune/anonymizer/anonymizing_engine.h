@@ -18,17 +18,19 @@
 #ifndef MARADUNE_ANONYMIZER_ANONYMIZING_ENGINE_H_
 #define MARADUNE_ANONYMIZER_ANONYMIZING_ENGINE_H_
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "maradune/anonymizer/anonymize_error.h"
 #include "maradune/anonymizer/anonymize_outcome.h"
 #include "maradune/anonymizer/detected_span.h"
-#include "maradune/anonymizer/operator_registry.h"
 #include "maradune/anonymizer/operator_setting.h"
 #include "maradune/anonymizer/result.h"
 
 namespace maradune::anonymizer {
+
+class OperatorRegistry;
 
 // Rewrites a text span by span through the built-in operators. Read-only
 // once built: anonymize() may run on several threads at once.
@@ -38,6 +40,9 @@ class AnonymizingEngine {
   // "decrypt" and "surrogate", in that order; "decrypt" is the one restore
   // operator.
   AnonymizingEngine();
+  ~AnonymizingEngine();
+  AnonymizingEngine(const AnonymizingEngine&) = delete;
+  AnonymizingEngine& operator=(const AnonymizingEngine&) = delete;
 
   // Replaces the strongest non-overlapping `spans` of `text` (UTF-8): higher
   // score first, then the longer span, then the earlier start, then input
@@ -53,10 +58,11 @@ class AnonymizingEngine {
   Result<AnonymizeOutcome> anonymize(std::string_view text, std::vector<DetectedSpan> spans,
                                      const OperatorSettingMap& settings) const;
 
-  const OperatorRegistry& registry() const { return registry_; }
+  // The built-in operators, by kind and name.
+  const OperatorRegistry& registry() const { return *registry_; }
 
  private:
-  OperatorRegistry registry_;
+  std::unique_ptr<OperatorRegistry> registry_;
 };
 
 // "unknown anonymize operator `NAME`".

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "maradune/analyzer/builtin_recognizer.h"
+#include "builtin_recognizer.h"
 
 namespace maradune::analyzer {
 

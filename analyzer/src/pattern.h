@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "maradune/analyzer/regex.h"
+#include "regex.h"
 
 namespace maradune::analyzer {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "maradune/anonymizer/anonymize_operator.h"
+#include "anonymize_operator.h"
 
 namespace maradune::anonymizer {
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "maradune/analyzer/builtin_recognizer.h"
+#include "builtin_recognizer.h"
 
 namespace maradune::analyzer {
 

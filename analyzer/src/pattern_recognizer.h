@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "maradune/analyzer/builtin_recognizer.h"
+#include "builtin_recognizer.h"
 #include "maradune/analyzer/check_outcome.h"
-#include "maradune/analyzer/pattern.h"
-#include "maradune/analyzer/regex.h"
+#include "pattern.h"
+#include "regex.h"
 
 namespace maradune::analyzer {
 
