@@ -265,19 +265,18 @@ NodePtr restrict_first(const Node& node, Side side) {
   });
 }
 
-// The guards, each consuming the character next to a match or matching the
-// text's edge. W stands for the word-character class.
-// After a word character: a non-word character or the text's end, where
-// the empty group tells the matcher that the end was reached.
-constexpr const char* kAfterWordMarked = "(?:[^W]|$())";
-// The same where the last character is a word character on every path.
+// The guards that stand in for a boundary, each consuming the character on
+// its far side or matching the text's edge; W stands for the word-character
+// class. kAfterWordMarked serves paths that end on either side: its empty
+// group tells the matcher that the text's end, not a character, was met.
 constexpr const char* kAfterWord = "(?:[^W]|$)";
+constexpr const char* kAfterWordMarked = "(?:[^W]|$())";
 constexpr const char* kAfterNonWord = "[W]";
 constexpr const char* kBeforeWord = "(?:^|[^W])";
+constexpr const char* kBeforeNonWord = "[W]";
 // Before a word character where a match at the text's start is tried
 // separately, by the pattern's `at_start` form.
 constexpr const char* kBeforeWordInside = "[^W]";
-constexpr const char* kBeforeNonWord = "[W]";
 
 // `item` followed by the trailing guard that fits its last character: a
 // literal, class or dot (split by side), or a repetition of one. Null for

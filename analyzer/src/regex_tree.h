@@ -36,7 +36,7 @@ enum class Kind {
   kConcat,
   kAlternate,
   kRepeat,
-  kGuard,  // a boundary guard built by the rewrite, printed as `text`
+  kGuard,  // a boundary guard built by the rewrite (see make_guard)
 };
 
 struct Node;
