@@ -3,7 +3,6 @@
 #include <re2/re2.h>
 #include <unicode/utf8.h>
 
-#include <algorithm>
 #include <limits>
 #include <string>
 #include <mutex>
@@ -11,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "maradune/base/utf8.h"
 #include "regex_syntax.h"
 #include "unicode_sets.h"
 
@@ -103,21 +103,12 @@ class PatternCache {
   std::unordered_map<std::string, std::shared_ptr<const CompiledPattern>> patterns_;
 };
 
-// Length of the character that starts at `i` (1 past the end is clamped).
-size_t char_length(std::string_view text, size_t i) {
-  unsigned char lead = static_cast<unsigned char>(text[i]);
-  size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  return std::min(n, text.size() - i);
-}
-
-// Offset of the character that ends at `i` (i > 0).
+// Offset of the character that ends at `i` (i > 0). The walk back stops
+// after the longest character's four bytes, however many continuation
+// bytes ill-formed text holds.
 size_t previous_char_start(std::string_view text, size_t i) {
-  size_t j = i - 1;
-  for (int steps = 0; steps < 3 && j > 0 && (static_cast<unsigned char>(text[j]) & 0xC0) == 0x80;
-       ++steps) {
-    --j;
-  }
-  return j;
+  const size_t window = i > U8_MAX_LENGTH ? i - U8_MAX_LENGTH : 0;
+  return window + base::floor_char_boundary(text.substr(window), i - 1 - window);
 }
 
 bool word_char_at(std::string_view text, size_t i) {
@@ -187,11 +178,11 @@ bool Regex::Impl::search(std::string_view text, size_t from, bool first, Match* 
       break;
     case EdgeKind::kWord:
       // At offset 0 a word character can only have come from "^".
-      start = (s == 0 && word_char_at(text, 0)) ? 0 : s + char_length(text, s);
+      start = (s == 0 && word_char_at(text, 0)) ? 0 : s + base::char_length_at(text, s);
       break;
     case EdgeKind::kNonWord:
     case EdgeKind::kMixed:
-      start = s + char_length(text, s);
+      start = s + base::char_length_at(text, s);
       break;
   }
   size_t end = body_end(*main, text, s, e);
@@ -283,7 +274,7 @@ void Regex::for_each_match(std::string_view text,
       // An empty match right where the previous one ended is not reported;
       // the search moves on by one character.
       if (m.end >= text.size()) break;
-      from = m.end + char_length(text, m.end);
+      from = m.end + base::char_length_at(text, m.end);
       continue;
     }
     visit(m);

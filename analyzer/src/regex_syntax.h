@@ -9,6 +9,13 @@
 
 namespace maradune::analyzer {
 
+// What the matcher and the prefilter need from a pattern's syntax. The
+// translation runs in three stages, each in its own file: the parser
+// (regex_parser.h) reads the pattern into a tree (regex_tree.h), the
+// rewrite (regex_rewrite.h) turns word boundaries into guards and refuses
+// what RE2 cannot run exactly, the printer (regex_printer.h) writes the
+// result in RE2's syntax.
+
 // Which characters an edge of a pattern can match next to a word boundary,
 // and so which guard stands in for the boundary on that side.
 enum class EdgeKind {

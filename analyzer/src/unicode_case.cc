@@ -5,6 +5,9 @@
 
 #include <memory>
 
+#include "maradune/base/utf8.h"
+#include "unicode_case_pieces.h"
+
 namespace maradune::analyzer {
 namespace {
 
@@ -44,18 +47,6 @@ void map_piece(const UCaseMap* map, std::string_view piece, CaseFunction fn, std
   out->resize(at + static_cast<size_t>(n));
 }
 
-// Where to end a piece of at most `limit` bytes: after a space if one is
-// near (so a word, and the final-sigma rule, is not cut), else at a
-// character boundary.
-size_t piece_end(std::string_view text, size_t limit) {
-  if (text.size() <= limit) return text.size();
-  size_t space = text.rfind(' ', limit);
-  if (space != std::string_view::npos && limit - space < 4096) return space + 1;
-  size_t end = limit;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return end;
-}
-
 std::string map_case(std::string_view text, CaseFunction fn) {
   if (text.empty()) return {};
   const UCaseMap* map = root_case_map();
@@ -63,7 +54,7 @@ std::string map_case(std::string_view text, CaseFunction fn) {
   constexpr size_t kPiece = size_t{1} << 28;
   std::string out;
   while (!text.empty()) {
-    size_t end = piece_end(text, kPiece);
+    size_t end = case_piece_end(text, kPiece);
     map_piece(map, text.substr(0, end), fn, &out);
     text.remove_prefix(end);
   }
@@ -71,6 +62,16 @@ std::string map_case(std::string_view text, CaseFunction fn) {
 }
 
 }  // namespace
+
+size_t case_piece_end(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return text.size();
+  size_t space = text.rfind(' ', limit);
+  if (space != std::string_view::npos && limit - space < 4096) return space + 1;
+  const size_t end = base::floor_char_boundary(text, limit);
+  // No character starts within the limit only in a run of continuation
+  // bytes, which is ill-formed wherever it is cut.
+  return end > 0 ? end : limit;
+}
 
 std::string unicode_lower(std::string_view text) { return map_case(text, ucasemap_utf8ToLower); }
 

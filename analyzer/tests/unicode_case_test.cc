@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <unicode/uloc.h>
 
+#include <string>
+
+#include "unicode_case_pieces.h"
+
 namespace maradune::analyzer {
 namespace {
 
@@ -40,6 +44,28 @@ TEST(UnicodeCaseTest, IgnoresTheDefaultLocale) {
 TEST(UnicodeCaseTest, IllFormedBytesAreCopied) {
   EXPECT_EQ(unicode_lower("A\xff" "B"), "a\xff" "b");
   EXPECT_EQ(unicode_upper("a\xe2\x82"), "A\xe2\x82");
+}
+
+TEST(UnicodeCaseTest, PiecesEndOnCharactersAndAlwaysAdvance) {
+  const std::string continuation_run(12, '\x80');
+  struct Case {
+    std::string text;
+    std::size_t limit;
+    std::size_t end;
+  } cases[] = {
+      {"abc", 4, 3},                                // fits whole
+      {"ab cdef", 4, 3},                            // after the space
+      {"abcd\u00e9f", 5, 4},                        // not inside the two-byte e-acute
+      {"a\U0001F600b", 4, 1},                       // not inside a four-byte character
+      {"\U0001F600\U0001F600", 4, 4},               // right after a four-byte character
+      // Ill-formed runs with no character start inside the limit once
+      // ended the piece at 0, so the mapping never advanced.
+      {continuation_run, 4, 4},
+      {"\xF0" + continuation_run, 6, 6},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(case_piece_end(c.text, c.limit), c.end) << c.text << " / " << c.limit;
+  }
 }
 
 }  // namespace
