@@ -3,6 +3,8 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "maradune/base/white_space.h"
+
 namespace maradune::analyzer {
 namespace {
 
@@ -28,8 +30,17 @@ const icu::UnicodeSet& digit_chars() {
   return *set;
 }
 
+// From the White_Space list the anonymizer trims with, so that the two
+// libraries cannot disagree on what a space is.
 const icu::UnicodeSet& space_chars() {
-  static const icu::UnicodeSet* set = frozen_set(u"[:White_Space:]");
+  static const icu::UnicodeSet* set = [] {
+    auto* spaces = new icu::UnicodeSet();
+    for (const base::CodePointRange& r : base::white_space_ranges()) {
+      spaces->add(static_cast<UChar32>(r.first), static_cast<UChar32>(r.last));
+    }
+    spaces->freeze();
+    return spaces;
+  }();
   return *set;
 }
 

@@ -8,11 +8,6 @@
 namespace maradune::base {
 namespace {
 
-struct CodePointRange {
-  char32_t first;
-  char32_t last;
-};
-
 // The White_Space property, as inclusive ranges.
 constexpr CodePointRange kWhiteSpace[] = {
     {0x0009, 0x000D}, {0x0020, 0x0020}, {0x0085, 0x0085}, {0x00A0, 0x00A0},
@@ -29,6 +24,8 @@ bool is_white_space_bytes(std::string_view bytes) {
 }
 
 }  // namespace
+
+std::span<const CodePointRange> white_space_ranges() { return kWhiteSpace; }
 
 bool is_white_space(char32_t c) {
   return std::any_of(std::begin(kWhiteSpace), std::end(kWhiteSpace),
