@@ -1,10 +1,11 @@
 #include "maradune/base/utf8.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace maradune::base {
 namespace {
-
 
 // The sequence length announced by a lead byte; 0 for a byte that cannot
 // begin a character (continuation bytes, 0xC0, 0xC1, 0xF5 to 0xFF).
@@ -49,11 +50,23 @@ Step step_at(std::string_view bytes, std::size_t pos) {
   return {width, true, false};
 }
 
+// True when the eight bytes at `p` are all ASCII: most text is, and this
+// lets a check take them in one step.
+bool eight_ascii_bytes(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return (word & 0x8080808080808080ULL) == 0;
+}
+
 }  // namespace
 
 std::optional<Utf8Error> check_utf8(std::string_view bytes) {
   std::size_t pos = 0;
   while (pos < bytes.size()) {
+    if (bytes.size() - pos >= 8 && eight_ascii_bytes(bytes.data() + pos)) {
+      pos += 8;
+      continue;
+    }
     const Step step = step_at(bytes, pos);
     if (!step.valid) {
       Utf8Error error;

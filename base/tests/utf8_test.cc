@@ -5,6 +5,7 @@
 #include <string>
 
 #include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 #include "maradune/base/white_space.h"
 
@@ -67,6 +68,44 @@ TEST(WhiteSpaceTest, TrimsWhiteSpacePropertyAtBothEndsOnly) {
   EXPECT_EQ(trim_white_space("\u0084x\u0086"), "\u0084x\u0086");
   EXPECT_EQ(trim_white_space(" \xff \xa0"), "\xff \xa0");
   EXPECT_EQ(trim_white_space("x\xc2"), "x\xc2");
+}
+
+// ICU's decoder is the reference: it steps over the same maximal ill-formed
+// subparts. Runs of ASCII of every length put the faults at every alignment.
+TEST(Utf8Test, ChecksAsIcuDecodes) {
+  const unsigned char kBytes[] = {'a',  ' ',  0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
+                                  0xC2, 0xDF, 0xE0, 0xE1, 0xED, 0xEF, 0xF0, 0xF1, 0xF4, 0xF5, 0xFF};
+  std::uint64_t state = 0x9E3779B97F4A7C15ULL;
+  const auto next = [&state] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return state;
+  };
+  for (int round = 0; round < 200000; ++round) {
+    std::string text(next() % 12, 'x');
+    for (int k = static_cast<int>(next() % 5); k > 0; --k) {
+      text += static_cast<char>(kBytes[next() % std::size(kBytes)]);
+      text.append(next() % 10, 'y');
+    }
+    std::optional<Utf8Error> expected;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto size = static_cast<std::int32_t>(text.size());
+    for (std::int32_t i = 0; i < size;) {
+      const std::int32_t start = i;
+      UChar32 c;
+      U8_NEXT(bytes, i, size, c);
+      if (c >= 0) continue;
+      expected = Utf8Error{static_cast<std::size_t>(start), std::nullopt};
+      const bool lead = bytes[start] >= 0xC2 && bytes[start] <= 0xF4;
+      if (!(lead && i == size)) expected->error_len = static_cast<std::size_t>(i - start);
+      break;
+    }
+    const std::optional<Utf8Error> got = check_utf8(text);
+    ASSERT_EQ(got.has_value(), expected.has_value()) << testing::PrintToString(text);
+    if (got) {
+      ASSERT_EQ(got->valid_up_to, expected->valid_up_to) << testing::PrintToString(text);
+      ASSERT_EQ(got->error_len, expected->error_len) << testing::PrintToString(text);
+    }
+  }
 }
 
 // ICU's property data is the reference: the table must name exactly the
