@@ -23,17 +23,6 @@ using i18n::phonenumbers::PhoneNumber;
 using i18n::phonenumbers::PhoneNumberDesc;
 using i18n::phonenumbers::PhoneNumberUtil;
 
-// A pattern RE2 reads as the library does, compiled; null when it is not
-// plain or RE2 refuses it.
-std::unique_ptr<RE2> compile_plain(const std::string& pattern) {
-  if (!plain_syntax(pattern)) return nullptr;
-  RE2::Options options;
-  options.set_log_errors(false);
-  auto re = std::make_unique<RE2>("(?:" + pattern + ")", options);
-  if (!re->ok()) return nullptr;
-  return re;
-}
-
 // One number description: the lengths it allows (none listed: any) and
 // its pattern (null when it has none, and then it matches nothing).
 struct Desc {
