@@ -56,6 +56,9 @@ bool has_transform(const PhoneMetadata* metadata) {
   return metadata != nullptr && !metadata->national_prefix_transform_rule().empty();
 }
 
+// Memory for the one pattern of what may follow an international prefix.
+constexpr int64_t kAfterInternationalPrefixMemory = int64_t{64} << 20;
+
 // RE2's default memory budget; a pattern too large for it is not compiled,
 // and the filter lets through what it would have decided.
 RE2::Options filter_options() {
@@ -268,6 +271,7 @@ struct PhoneRegionFilter::Rules {
     std::optional<std::vector<std::string>> stripped_prefixes;
     std::bitset<kNumberLengthLimit> lengths;
     std::unique_ptr<RE2> international_prefix;
+    std::size_t international_prefix_id = 0;     // the same for the same text
     std::bitset<10> international_first_digits;  // what it can begin with
     // National prefixes whose parse may rewrite the number by a transform
     // rule: the region's own, and that of the region its calling code
@@ -439,6 +443,8 @@ std::unique_ptr<PhoneRegionFilter::Rules> build_rules() {
   }
   rules->after_international_prefix_pattern = std::move(after_prefix);
 
+  std::vector<std::string> international_prefixes;
+
   for (std::size_t i = 0; i < kRegionCount; ++i) {
     const auto found = by_region.find(kPhoneRegions[i]);
     if (found == by_region.end()) {
@@ -468,6 +474,14 @@ std::unique_ptr<PhoneRegionFilter::Rules> build_rules() {
     if (plain_syntax(international)) {
       region.international_prefix = compile(international);
       region.international_first_digits = first_digits(international);
+    }
+    // Regions that write the same international prefix share what a
+    // candidate can be after it.
+    region.international_prefix_id = static_cast<std::size_t>(
+        std::find(international_prefixes.begin(), international_prefixes.end(), international) -
+        international_prefixes.begin());
+    if (region.international_prefix_id == international_prefixes.size()) {
+      international_prefixes.push_back(international);
     }
 
     bool readable_transforms = true;
@@ -504,19 +518,29 @@ std::unique_ptr<PhoneRegionFilter::Rules> build_rules() {
 }
 
 // Whether parsing `digits` for `region` may strip an international prefix
-// and find a valid number after it.
+// and find a valid number after it. `after` remembers, for one candidate,
+// what may follow a prefix of each length (0: unknown, 1: no, 2: yes).
 bool valid_after_international_prefix(const PhoneRegionFilter::Rules& rules,
                                       const PhoneRegionFilter::Rules::Region& region,
-                                      std::string_view digits) {
+                                      std::string_view digits, std::vector<std::int8_t>* after) {
   std::call_once(rules.after_international_prefix_compiled, [&rules] {
-    rules.after_international_prefix = compile(rules.after_international_prefix_pattern);
+    // Every calling code's valid numbers in one pattern: its automaton
+    // needs more than the default memory, or every match falls back to a
+    // far slower engine.
+    RE2::Options options = filter_options();
+    options.set_max_mem(kAfterInternationalPrefixMemory);
+    auto re = std::make_unique<RE2>(rules.after_international_prefix_pattern, options);
+    if (re->ok()) rules.after_international_prefix = std::move(re);
   });
   if (!rules.after_international_prefix) return true;
+  after->resize(digits.size(), 0);
   for (std::size_t k = 0; k < digits.size(); ++k) {
     // A calling code never begins with "0"; the parser keeps such digits.
     if (digits[k] == '0') continue;
     if (!RE2::FullMatch(digits.substr(0, k), *region.international_prefix)) continue;
-    if (RE2::FullMatch(digits.substr(k), *rules.after_international_prefix)) return true;
+    std::int8_t& known = (*after)[k];
+    if (known == 0) known = RE2::FullMatch(digits.substr(k), *rules.after_international_prefix) ? 2 : 1;
+    if (known == 2) return true;
   }
   return false;
 }
@@ -629,10 +653,20 @@ bool PhoneRegionFilter::Query::possible(std::size_t index) const {
     }
     if (may_transform(region, digits_)) return true;
   }
-  return grouped_anywhere_ && may_begin(region.international_first_digits, digits_) &&
-         region.international_prefix->Match(digits_, 0, digits_.size(), RE2::ANCHOR_START,
-                                            nullptr, 0) &&
-         valid_after_international_prefix(*rules_, region, digits_);
+  if (!grouped_anywhere_ || !may_begin(region.international_first_digits, digits_) ||
+      !region.international_prefix->Match(digits_, 0, digits_.size(), RE2::ANCHOR_START, nullptr,
+                                          0)) {
+    return false;
+  }
+  // The answer depends on the region only through its prefix.
+  if (international_.size() <= region.international_prefix_id) {
+    international_.resize(region.international_prefix_id + 1, 0);
+  }
+  std::int8_t& known = international_[region.international_prefix_id];
+  if (known == 0) {
+    known = valid_after_international_prefix(*rules_, region, digits_, &after_prefix_) ? 2 : 1;
+  }
+  return known == 2;
 }
 
 }  // namespace maradune::analyzer
