@@ -45,6 +45,7 @@ struct ParseRules {
   std::string calling_code_text;
   std::unique_ptr<RE2> international_prefix;
   std::unique_ptr<RE2> national_prefix;  // null when the region has none
+  std::string transform;                 // how a captured prefix rewrites the number
   std::unique_ptr<RE2> general;          // null when the pattern is empty
   std::vector<int> lengths;              // possible lengths, ascending
   std::vector<int> local_lengths;
@@ -56,17 +57,25 @@ struct ParseRules {
     lengths.assign(desc.possible_length().begin(), desc.possible_length().end());
     local_lengths.assign(desc.possible_length_local_only().begin(),
                          desc.possible_length_local_only().end());
-    // A prefix that rewrites the number, or an empty international prefix
-    // (which matches everywhere), is left to the library.
-    if (!metadata.national_prefix_transform_rule().empty() || metadata.international_prefix().empty() ||
-        lengths.empty()) {
-      return;
-    }
+    // An empty international prefix (which matches everywhere) is left to
+    // the library.
+    if (metadata.international_prefix().empty() || lengths.empty()) return;
     international_prefix = compile_plain(metadata.international_prefix());
     if (international_prefix == nullptr) return;
     if (!metadata.national_prefix_for_parsing().empty()) {
       national_prefix = compile_plain(metadata.national_prefix_for_parsing());
       if (national_prefix == nullptr) return;
+      transform = metadata.national_prefix_transform_rule();
+      // A rewrite reads at most two captured groups, each named by "$"
+      // and one digit; other rules are left to the library.
+      for (std::size_t i = 0; i < transform.size(); ++i) {
+        if (transform[i] == '\\') return;
+        if (transform[i] != '$') continue;
+        if (i + 1 == transform.size() || transform[i + 1] < '0' || transform[i + 1] > '9') return;
+        if (transform[i + 1] - '0' > national_prefix->NumberOfCapturingGroups()) return;
+      }
+    } else if (!metadata.national_prefix_transform_rule().empty()) {
+      return;
     }
     if (!desc.national_number_pattern().empty()) {
       general = compile_plain(desc.national_number_pattern());
@@ -95,16 +104,45 @@ struct ParseRules {
                : PhoneNumberUtil::INVALID_LENGTH;
   }
 
-  // `number` less the national prefix the parser strips from it, if any:
-  // it strips one only where the rest still fits the general pattern, or
+  // `number` less the national prefix the parser strips from it, if any,
+  // or rewritten by the region's rule where the prefix captures digits: it
+  // does either only where the result still fits the general pattern, or
   // the whole did not.
-  std::string_view strip_national_prefix(std::string_view number) const {
-    if (number.empty() || national_prefix == nullptr) return number;
-    const std::size_t prefix = consumed(*national_prefix, number);
-    if (prefix == std::string_view::npos) return number;
-    const std::string_view rest = number.substr(prefix);
-    if (general_match(number) && !general_match(rest)) return number;
-    return rest;
+  std::string strip_national_prefix(std::string_view number) const {
+    if (number.empty() || national_prefix == nullptr) return std::string(number);
+    // Group 0 is the whole prefix; 1 and 2 what the rule may read.
+    const int groups = national_prefix->NumberOfCapturingGroups();
+    re2::StringPiece parts[3];
+    const int wanted = std::min(groups, 2) + 1;
+    if (!national_prefix->Match(number, 0, number.size(), RE2::ANCHOR_START, parts, wanted)) {
+      return std::string(number);
+    }
+    const bool viable = general_match(number);
+    // The library reads the digits the rule keeps from the second group
+    // when there are two, else from the first.
+    const re2::StringPiece captured = groups >= 2 ? parts[2] : groups == 1 ? parts[1] : re2::StringPiece();
+    std::string result;
+    if (!transform.empty() && !captured.empty()) {
+      for (std::size_t i = 0; i < transform.size(); ++i) {
+        if (transform[i] == '$') {
+          const int group = transform[++i] - '0';
+          if (group == 0) {
+            result.append(parts[0].data(), parts[0].size());
+          } else {
+            // A group the rule names past the second is never read here:
+            // such rules are left to the library.
+            result.append(parts[group].data(), parts[group].size());
+          }
+        } else {
+          result += transform[i];
+        }
+      }
+      result.append(number.substr(parts[0].size()));
+    } else {
+      result.assign(number.substr(parts[0].size()));
+    }
+    if (viable && !general_match(result)) return std::string(number);
+    return result;
   }
 };
 
@@ -187,7 +225,7 @@ const ParseTables& parse_tables() {
 struct Extraction {
   ErrorType error = PhoneNumberUtil::NO_PARSING_ERROR;
   int code = 0;  // 0: none was written
-  std::string_view national;
+  std::string national;
 };
 
 // The calling code that begins `digits`, as the parser reads one: one to
@@ -226,17 +264,16 @@ Extraction extract_calling_code(const ParseTables& tables, const ParseRules& rul
     std::size_t length = 0;
     const int code = leading_calling_code(tables, full, &length);
     if (code == 0) return {PhoneNumberUtil::INVALID_COUNTRY_CODE_ERROR, 0, {}};
-    return {PhoneNumberUtil::NO_PARSING_ERROR, code, full.substr(length)};
+    return {PhoneNumberUtil::NO_PARSING_ERROR, code, std::string(full.substr(length))};
   }
   if (digits.starts_with(rules.calling_code_text)) {
-    const std::string_view rest =
-        rules.strip_national_prefix(digits.substr(rules.calling_code_text.size()));
+    std::string rest = rules.strip_national_prefix(digits.substr(rules.calling_code_text.size()));
     if ((!rules.general_match(digits) && rules.general_match(rest)) ||
         rules.length_test(digits) == PhoneNumberUtil::TOO_LONG) {
-      return {PhoneNumberUtil::NO_PARSING_ERROR, rules.calling_code, rest};
+      return {PhoneNumberUtil::NO_PARSING_ERROR, rules.calling_code, std::move(rest)};
     }
   }
-  return {PhoneNumberUtil::NO_PARSING_ERROR, 0, digits};
+  return {PhoneNumberUtil::NO_PARSING_ERROR, 0, std::string(digits)};
 }
 
 bool ascii_digits(std::string_view text) {
@@ -278,18 +315,18 @@ std::optional<DigitsParse> parse_digits(std::string_view text, std::string_view 
   } else {
     code = rules->calling_code;
   }
-  std::string_view national = extraction.national;
+  std::string national = std::move(extraction.national);
   if (national.size() < kMinNationalLength) {
     parse.error = PhoneNumberUtil::TOO_SHORT_NSN;
     return parse;
   }
   // A national prefix is stripped only where what remains is long enough
   // to be a number of the region.
-  const std::string_view stripped = rules->strip_national_prefix(national);
+  std::string stripped = rules->strip_national_prefix(national);
   const ValidationResult length = rules->length_test(stripped);
   if (length != PhoneNumberUtil::TOO_SHORT && length != PhoneNumberUtil::IS_POSSIBLE_LOCAL_ONLY &&
       length != PhoneNumberUtil::INVALID_LENGTH) {
-    national = stripped;
+    national = std::move(stripped);
   }
   if (national.size() < kMinNationalLength) {
     parse.error = PhoneNumberUtil::TOO_SHORT_NSN;

@@ -20,8 +20,8 @@ struct DigitsParse {
 // library's metadata with precompiled patterns, for a text of at least three
 // ASCII digits and nothing else, or "+" and at least three ASCII digits.
 // Nullopt when the metadata cannot tell it exactly (a region it does not
-// know, a pattern RE2 would read differently, a national prefix that
-// rewrites the number): the caller parses then. Thread-safe; a region's
+// know, a pattern RE2 would read differently, a rewrite rule it cannot
+// follow): the caller parses then. Thread-safe; a region's
 // rules are read from the metadata on its first use.
 std::optional<DigitsParse> parse_digits(std::string_view text, std::string_view region);
 

@@ -130,6 +130,44 @@ TEST(PhoneDigitsParserTest, ParsesRandomDigitsAsTheLibraryDoesForTheRecognizersR
   EXPECT_GT(tried.decided * 10, tried.asked * 9) << tried.decided << " of " << tried.asked;
 }
 
+// Regions whose national prefix may rewrite the number: every short digit
+// string before each example number, and the written forms that do rewrite.
+TEST(PhoneDigitsParserTest, RewritesAsTheLibraryDoes) {
+  Tally tried;
+  for (const PhoneMetadata& m : metadata().metadata()) {
+    if (m.id() == "001" || m.national_prefix_transform_rule().empty()) continue;
+    for (const std::string& example : example_numbers(m)) {
+      for (int prefix = 0; prefix < 1110; ++prefix) {
+        // All strings of one to three digits, "0" to "999".
+        const int length = prefix < 10 ? 1 : prefix < 110 ? 2 : 3;
+        const int value = prefix < 10 ? prefix : prefix < 110 ? prefix - 10 : prefix - 110;
+        std::string text = std::to_string(value);
+        text.insert(0, static_cast<std::size_t>(length) - text.size(), '0');
+        expect_as_library(text + example, m.id(), &tried);
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+  // An Argentine mobile number dialled at home as 0 11 15 and eight digits
+  // is +54 9 11 and the same eight; a Brazilian one dialled with carrier 21
+  // loses the carrier code.
+  const struct {
+    const char* text;
+    const char* region;
+    std::uint64_t national;
+  } kRewrites[] = {
+      {"0111512345678", "AR", 91112345678u},
+      {"02111987654321", "BR", 11987654321u},
+  };
+  for (const auto& rewrite : kRewrites) {
+    const std::optional<DigitsParse> parse = parse_digits(rewrite.text, rewrite.region);
+    ASSERT_TRUE(parse) << rewrite.text;
+    EXPECT_EQ(parse->error, PhoneNumberUtil::NO_PARSING_ERROR) << rewrite.text;
+    EXPECT_EQ(parse->number.national_number(), rewrite.national) << rewrite.text;
+    expect_as_library(rewrite.text, rewrite.region, &tried);
+  }
+}
+
 // What the metadata path leaves to the library.
 TEST(PhoneDigitsParserTest, LeavesOtherTextsAndRegionsToTheLibrary) {
   for (const char* text : {"12", "+12", "212 555 0100", "(212)5550100", "2125550100x12", "",
