@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -55,6 +56,9 @@ std::string optional_national_prefix(const PhoneMetadata* metadata) {
 bool has_transform(const PhoneMetadata* metadata) {
   return metadata != nullptr && !metadata->national_prefix_transform_rule().empty();
 }
+
+// The id of a grouping that no layout has.
+constexpr std::size_t kNoGroupingId = SIZE_MAX;
 
 // Memory for the one pattern of what may follow an international prefix.
 constexpr int64_t kAfterInternationalPrefixMemory = int64_t{64} << 20;
@@ -290,12 +294,15 @@ struct PhoneRegionFilter::Rules {
       const RE2* leading;
     };
     bool has_layouts = false;
-    std::unordered_map<Grouping, std::vector<Layout>> layouts;
+    std::unordered_map<std::size_t, std::vector<Layout>> layouts;  // by grouping id
     const RE2* valid = nullptr;              // valid national numbers, whole
     std::bitset<10> valid_first_digits;      // what they can begin with
   };
 
   std::array<Region, kRegionCount> regions;
+  // A number for each grouping that some layout has, so that a candidate
+  // looks its grouping up once rather than once per region.
+  std::unordered_map<Grouping, std::size_t> grouping_ids;
   // The patterns the regions' layouts point to, each compiled once.
   std::map<std::string, std::unique_ptr<RE2>, std::less<>> patterns;
   // False when the metadata could not be read: every region passes.
@@ -412,7 +419,9 @@ std::unique_ptr<PhoneRegionFilter::Rules> build_rules() {
         for (const NationalWriting& writing : *writings) {
           if (!writing.digits_before) return false;
           for (const Grouping& grouping : writing.groupings) {
-            region->layouts[grouping].push_back({*writing.digits_before, leading});
+            const std::size_t id =
+                rules->grouping_ids.try_emplace(grouping, rules->grouping_ids.size()).first->second;
+            region->layouts[id].push_back({*writing.digits_before, leading});
           }
         }
       }
@@ -587,9 +596,10 @@ bool may_be_national(const PhoneRegionFilter::Rules::Region& region, std::string
 // holds `grouped_digits` digits: the format's digits are those it writes
 // before the number and then the whole number, so the number is the
 // candidate's last digits, and the parser stripped the ones before it.
-bool laid_out(const PhoneRegionFilter::Rules::Region& region, const Grouping& grouping,
+bool laid_out(const PhoneRegionFilter::Rules::Region& region, std::size_t grouping,
               std::size_t grouped_digits, std::string_view digits) {
   if (!region.has_layouts) return true;
+  if (grouping == kNoGroupingId) return false;
   const auto found = region.layouts.find(grouping);
   if (found == region.layouts.end()) return false;
   for (const PhoneRegionFilter::Rules::Region::Layout& layout : found->second) {
@@ -635,6 +645,8 @@ PhoneRegionFilter::Query PhoneRegionFilter::query(
     if (found != rules_->grouped_regions.end()) query.grouped_ |= found->second;
     query.grouped_anywhere_ =
         rules_->every_grouping_unknown || rules_->every_grouping.contains(query.key_);
+    const auto id = rules_->grouping_ids.find(query.key_);
+    query.key_id_ = id == rules_->grouping_ids.end() ? kNoGroupingId : id->second;
   } else {
     query.grouped_.set();
   }
@@ -647,7 +659,7 @@ bool PhoneRegionFilter::Query::possible(std::size_t index) const {
   if (region.unknown) return true;
   // The cheaper tests first: a grouping, then a prefix, then whole forms.
   if (grouped_[index]) {
-    if ((!keyed_ || laid_out(region, key_, grouped_digits_, digits_)) &&
+    if ((!keyed_ || laid_out(region, key_id_, grouped_digits_, digits_)) &&
         may_be_national(region, digits_)) {
       return true;
     }

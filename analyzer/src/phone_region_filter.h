@@ -55,6 +55,7 @@ class PhoneRegionFilter {
     const Rules* rules_ = nullptr;
     std::string_view digits_;
     std::string key_;                  // the grouping, when one is asked for
+    std::size_t key_id_ = 0;           // its number among the layouts' groupings
     bool keyed_ = false;
     std::size_t grouped_digits_ = 0;   // the digits the grouping holds
     PhoneRegionSet grouped_;           // regions whose formats can group so
