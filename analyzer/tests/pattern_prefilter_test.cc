@@ -111,6 +111,18 @@ TEST(PatternPrefilterTest, FlagsEveryPatternThatMatchesInGeneratedTexts) {
   for (std::string_view source : built_in_sources()) EXPECT_TRUE(matched.count(source)) << source;
 }
 
+// Longer texts, where the windows around digits leave most of the text
+// unsearched: no match may fall outside them.
+TEST(PatternPrefilterTest, FlagsEveryPatternThatMatchesInLongGeneratedTexts) {
+  testing::MultiscriptText generator(20261213);
+  for (int i = 0; i < 150; ++i) {
+    testing::MultiscriptText::Mix sparse;
+    sparse.noise = i % 2 == 0;
+    expect_flags_cover_matches(generator.paragraph(600 + static_cast<size_t>(i) * 7, sparse));
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
 // The pass earns its keep: prose without digits leaves nearly every
 // pattern out.
 TEST(PatternPrefilterTest, LeavesOutPatternsThatCannotMatch) {
