@@ -1,10 +1,11 @@
-// Runs the default engine over fresh 500-byte paragraphs, for profilers:
-// instruction counts per paragraph do not depend on the machine's load.
+// Runs the default engine over fresh paragraphs (500 bytes unless told),
+// for profilers: instruction counts per paragraph do not depend on the
+// machine's load, as times do.
 //
 //   maradune_paragraph_cost [--paragraphs=N] [--warm-up=W] [--seed=S] [--bytes=B]
 //
-// A warm-up over W other paragraphs (default 300) first builds what a
-// process builds once, and what automata learn of text in general;
+// A warm-up over W other paragraphs (default 3000) first builds what a
+// process builds once, and the automata states that text in general needs;
 // then only the function measured_calls() analyses, so that
 //   valgrind --tool=callgrind --toggle-collect='*measured_calls*' ...
 // counts the N calls and nothing else.
@@ -37,7 +38,7 @@ using analyzer::AnalyzerEngine;
 int run(int argc, char** argv) {
   std::size_t count = 1000;
   std::size_t bytes = 500;
-  std::size_t warm_up_count = 300;
+  std::size_t warm_up_count = 3000;
   std::uint64_t seed = fresh_seed();
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
