@@ -68,11 +68,13 @@ struct ParseRules {
       transform = metadata.national_prefix_transform_rule();
       // A rewrite reads at most two captured groups, each named by "$"
       // and one digit; other rules are left to the library.
+      const int groups = std::min(national_prefix->NumberOfCapturingGroups(), 2);
       for (std::size_t i = 0; i < transform.size(); ++i) {
         if (transform[i] == '\\') return;
         if (transform[i] != '$') continue;
-        if (i + 1 == transform.size() || transform[i + 1] < '0' || transform[i + 1] > '9') return;
-        if (transform[i + 1] - '0' > national_prefix->NumberOfCapturingGroups()) return;
+        if (i + 1 == transform.size() || transform[i + 1] < '0' || transform[i + 1] - '0' > groups) return;
+        // "$12" may name group 12.
+        if (i + 2 < transform.size() && transform[i + 2] >= '0' && transform[i + 2] <= '9') return;
       }
     } else if (!metadata.national_prefix_transform_rule().empty()) {
       return;
@@ -126,13 +128,8 @@ struct ParseRules {
       for (std::size_t i = 0; i < transform.size(); ++i) {
         if (transform[i] == '$') {
           const int group = transform[++i] - '0';
-          if (group == 0) {
-            result.append(parts[0].data(), parts[0].size());
-          } else {
-            // A group the rule names past the second is never read here:
-            // such rules are left to the library.
-            result.append(parts[group].data(), parts[group].size());
-          }
+          // Rules naming a group past the second are left to the library.
+          result.append(parts[group].data(), parts[group].size());
         } else {
           result += transform[i];
         }
