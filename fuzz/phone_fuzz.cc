@@ -1,8 +1,10 @@
 // The phone recognizer's decision on one candidate: the shortcut trial must
 // give the same region as trying every region, for any bytes and any
-// region list drawn from the recognizer's own.
+// region list drawn from the recognizer's own. Where the metadata alone
+// parses the candidate for a region, it must parse it as the library does.
 
 #include <fuzzer/FuzzedDataProvider.h>
+#include <phonenumbers/phonenumberutil.h>
 
 #include <cstdint>
 #include <string>
@@ -11,10 +13,12 @@
 
 #include "fuzz_check.h"
 #include "phone_candidate.h"
+#include "phone_digits_parser.h"
 #include "phone_regions.h"
 
 using maradune::analyzer::accepting_region;
 using maradune::analyzer::kPhoneRegions;
+using maradune::analyzer::parse_digits;
 using maradune::analyzer::PhoneTrial;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -29,7 +33,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     regions = std::move(picked);
   }
+  const std::string_view parse_region =
+      kPhoneRegions[input.ConsumeIntegralInRange<std::size_t>(0, kPhoneRegions.size() - 1)];
   const std::string candidate = input.ConsumeRemainingBytesAsString();
+  if (const auto known = parse_digits(candidate, parse_region)) {
+    i18n::phonenumbers::PhoneNumber number;
+    const auto error = i18n::phonenumbers::PhoneNumberUtil::GetInstance()->Parse(
+        candidate, std::string(parse_region), &number);
+    FUZZ_CHECK(known->error == error);
+    FUZZ_CHECK(error != i18n::phonenumbers::PhoneNumberUtil::NO_PARSING_ERROR ||
+               known->number.SerializeAsString() == number.SerializeAsString());
+  }
   const auto fast = accepting_region(candidate, regions, PhoneTrial::kShortcuts);
   const auto full = accepting_region(candidate, regions, PhoneTrial::kEveryRegion);
   FUZZ_CHECK(fast == full);

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <utility>
 
+#include "maradune/base/utf8.h"
 #include "country_recognizers.h"
 #include "general_recognizers.h"
 #include "recognizer_table.h"
@@ -37,8 +38,17 @@ constexpr int64_t kMinGroupMemory = int64_t{4} << 20;
 // patterns are all searched.
 constexpr size_t kProbeBytes = 4096;
 
+// Digits this close together are looked at as one stretch of digits: a
+// window per digit would cost a set pass each.
+constexpr size_t kDigitGap = 16;
+
+// The most bytes a character takes: what a word test looks at beside a
+// match.
+constexpr size_t kMaxCharBytes = 4;
+
 // The characters whose absence rules patterns out, one bit each: the
-// classes that many patterns cannot match without.
+// classes that many patterns cannot match without. Bit 0, the digits, also
+// tells where matches can lie.
 const std::array<icu::UnicodeSet, 3>& required_chars() {
   static const auto* sets = [] {
     auto* built = new std::array<icu::UnicodeSet, 3>{
@@ -49,12 +59,13 @@ const std::array<icu::UnicodeSet, 3>& required_chars() {
   return *sets;
 }
 
-// The largest offset at most `at` that starts a character of `text` (or
+constexpr uint32_t kDigitBit = 1;
+
+// The smallest offset at least `at` that starts a character of `text` (or
 // is its end).
-size_t char_boundary_before(std::string_view text, size_t at) {
-  if (at >= text.size()) return text.size();
-  while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
-  return at;
+size_t ceil_char_boundary(std::string_view text, size_t at) {
+  while (at < text.size() && base::is_continuation_byte(static_cast<unsigned char>(text[at]))) ++at;
+  return std::min(at, text.size());
 }
 
 }  // namespace
@@ -63,6 +74,11 @@ size_t char_boundary_before(std::string_view text, size_t at) {
 // first texts of a process seldom need every set.
 struct PatternPrefilter::Group {
   int64_t memory = kMinGroupMemory;
+  // When every pattern of the group holds a digit in each match and spans
+  // at most `reach` bytes, only windows around the text's digits are
+  // searched.
+  bool around_digits = true;
+  size_t reach = 0;
   std::vector<std::string> programs;
   std::vector<int> slot_of_entry;  // parallel to `programs`
 
@@ -124,8 +140,12 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::vector<size_t> reach(sources.size());
   for (size_t slot = 0; slot < sources.size(); ++slot) reach[slot] = pattern_max_bytes(sources[slot]);
+  // Patterns that need no digit share sets whatever else they need: each
+  // such set runs on all of a text, and one pass over a few more patterns
+  // costs less than another pass.
+  auto key = [&](size_t slot) { return required_[slot] & kDigitBit; };
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    if (required_[a] != required_[b]) return required_[a] < required_[b];
+    if (key(a) != key(b)) return key(a) < key(b);
     return reach[a] < reach[b];
   });
   uint32_t group_required = 0;
@@ -138,12 +158,16 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
     TranslatedPattern translated;
     std::string error;
     if (!translate_pattern(sources[slot], &translated, &error)) continue;
-    if (groups_.empty() || in_group == kGroupSize || required_[slot] != group_required) {
+    if (groups_.empty() || in_group == kGroupSize || key(slot) != group_required) {
       groups_.push_back(std::make_unique<Group>());
-      group_required = required_[slot];
+      group_required = key(slot);
       in_group = 0;
     }
     ++in_group;
+    Group& group = *groups_.back();
+    group.around_digits = group.around_digits && (required_[slot] & kDigitBit) != 0 &&
+                          reach[slot] != SIZE_MAX;
+    group.reach = std::max(group.reach, reach[slot]);
     group_of_[slot] = static_cast<int>(groups_.size() - 1);
     for (const std::string* program : {&translated.main, &translated.at_start}) {
       if (program->empty()) continue;
@@ -163,7 +187,8 @@ int PatternPrefilter::slot(std::string_view pattern) const {
   return it == slot_of_.end() ? -1 : it->second;
 }
 
-uint32_t PatternPrefilter::present(std::string_view text) const {
+uint32_t PatternPrefilter::present(std::string_view text,
+                                   std::vector<std::pair<size_t, size_t>>* digits) const {
   struct Bits {
     std::array<uint32_t, 128> ascii{};
     // The sets with members beyond ASCII, and the first two bytes of
@@ -195,24 +220,35 @@ uint32_t PatternPrefilter::present(std::string_view text) const {
     return built;
   }();
   const Bits& b = *bits;
-  const uint32_t all = (uint32_t{1} << required_chars().size()) - 1;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
   uint32_t found = 0;
+  digits->clear();
+  auto digit_at = [digits](size_t start, size_t end) {
+    if (!digits->empty() && start <= digits->back().second + kDigitGap) {
+      digits->back().second = end;
+    } else {
+      digits->emplace_back(start, end);
+    }
+  };
   size_t i = 0;
-  while (i < n && found != all) {
+  while (i < n) {
     const unsigned char lead = bytes[i];
     if (lead < 0x80) {
       found |= b.ascii[lead];
+      if ((b.ascii[lead] & kDigitBit) != 0) digit_at(i, i + 1);
       ++i;
     } else if (lead < 0xC0 || i + 1 >= n || !b.leads[lead - 0xC0u][bytes[i + 1] & 0x3Fu]) {
       i += lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
     } else {
+      const size_t start = i;
       UChar32 c;
       U8_NEXT(bytes, i, n, c);
       if (c < 0) continue;
       for (const auto& [set, bit] : b.beyond_ascii) {
-        if (set->contains(c)) found |= bit;
+        if (!set->contains(c)) continue;
+        found |= bit;
+        if ((bit & kDigitBit) != 0) digit_at(start, i);
       }
     }
   }
@@ -220,7 +256,8 @@ uint32_t PatternPrefilter::present(std::string_view text) const {
 }
 
 void PatternPrefilter::flag(std::string_view text, std::vector<bool>* flags) const {
-  const uint32_t found = present(text);
+  std::vector<std::pair<size_t, size_t>> digits;
+  const uint32_t found = present(text, &digits);
   flags->assign(size(), false);
   std::vector<bool> group_needed(groups_.size(), false);
   for (size_t slot = 0; slot < size(); ++slot) {
@@ -239,7 +276,29 @@ void PatternPrefilter::flag(std::string_view text, std::vector<bool>* flags) con
     return set.Match(re2::StringPiece(part.data(), part.size()), &entries, &error) ||
            error.kind == RE2::Set::kNoError;
   };
-  const std::string_view probe = text.substr(0, char_boundary_before(text, kProbeBytes));
+  // A match of a pattern that needs a digit lies within its reach of one,
+  // and its word tests look one character further: the set searches just
+  // those windows of the text, each whole, and so finds every match it
+  // would find in the whole text.
+  std::vector<int> found_entries;
+  auto run_around_digits = [&](const RE2::Set& set, size_t reach) {
+    found_entries.clear();
+    const size_t margin = reach + kMaxCharBytes;
+    size_t k = 0;
+    while (k < digits.size()) {
+      const size_t start = digits[k].first > margin ? digits[k].first - margin : 0;
+      size_t end = digits[k].second;
+      // Stretches whose windows meet are searched as one.
+      while (++k < digits.size() && digits[k].first <= end + 2 * margin) end = digits[k].second;
+      const size_t from = base::floor_char_boundary(text, start);
+      const size_t to = ceil_char_boundary(text, std::min(end + margin, text.size()));
+      if (!run_set(set, text.substr(from, to - from))) return false;
+      found_entries.insert(found_entries.end(), entries.begin(), entries.end());
+    }
+    entries.swap(found_entries);
+    return true;
+  };
+  const std::string_view probe = text.substr(0, base::floor_char_boundary(text, kProbeBytes));
   for (size_t g = 0; g < groups_.size(); ++g) {
     if (!group_needed[g]) continue;
     const Group& group = *groups_[g];
@@ -250,7 +309,7 @@ void PatternPrefilter::flag(std::string_view text, std::vector<bool>* flags) con
       const size_t candidates = std::count_if(group.slot_of_entry.begin(), group.slot_of_entry.end(), survives);
       ran = run_set(*set, probe) && entries.size() * 2 < candidates;
     }
-    ran = ran && run_set(*set, text);
+    ran = ran && (group.around_digits ? run_around_digits(*set, group.reach) : run_set(*set, text));
     if (!ran) {
       // The set is not worth its pass, does not compile or could not run:
       // every pattern of the group that the required characters leave in

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace maradune::analyzer {
@@ -51,8 +52,10 @@ class PatternPrefilter {
  private:
   struct Group;
 
-  // The characters of `text` that some pattern requires, one bit each.
-  uint32_t present(std::string_view text) const;
+  // The characters of `text` that some pattern requires, one bit each;
+  // sets *digits to the stretches [begin, end) of the text that hold its
+  // digits, a short gap apart at most.
+  uint32_t present(std::string_view text, std::vector<std::pair<size_t, size_t>>* digits) const;
 
   std::unordered_map<std::string, int> slot_of_;
   std::vector<uint32_t> required_;  // per slot

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "maradune/analyzer/internal_fault.h"
+#include "phone_digits_parser.h"
 #include "phone_national_format.h"
 #include "phone_region_filter.h"
 #include "phone_regions.h"
@@ -45,6 +46,12 @@ class Parser {
 
   PhoneNumberUtil::ErrorType parse(const std::string& text, std::string_view region,
                                    PhoneNumber* number) const {
+    if (trial_ == PhoneTrial::kShortcuts) {
+      if (std::optional<DigitsParse> known = parse_digits(text, region)) {
+        number->Swap(&known->number);
+        return known->error;
+      }
+    }
     if (stats_ != nullptr) ++stats_->parses;
     return util_.Parse(text, std::string(region), number);
   }

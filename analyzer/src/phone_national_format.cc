@@ -269,6 +269,15 @@ bool plain_syntax(std::string_view pattern) {
   return true;
 }
 
+std::unique_ptr<RE2> compile_plain(const std::string& pattern) {
+  if (!plain_syntax(pattern)) return nullptr;
+  RE2::Options options;
+  options.set_log_errors(false);
+  auto re = std::make_unique<RE2>("(?:" + pattern + ")", options);
+  if (!re->ok()) return nullptr;
+  return re;
+}
+
 std::optional<bool> national_grouping_is(const PhoneNumber& number,
                                          const std::vector<std::size_t>& groups) {
   // An extension is written after the number; a zero number may be written

@@ -3,8 +3,10 @@
 
 #include <phonenumbers/phonemetadata.pb.h>
 #include <phonenumbers/phonenumber.pb.h>
+#include <re2/re2.h>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -54,6 +56,10 @@ bool read_phone_metadata(i18n::phonenumbers::PhoneMetadataCollection* collection
 // regular-expression engine and to RE2 over ASCII digits: digits, "\d",
 // classes, groups, alternation and counted or optional repetition.
 bool plain_syntax(std::string_view pattern);
+
+// `pattern` compiled for RE2 as a group, when it is of plain syntax and
+// RE2 takes it; else null.
+std::unique_ptr<RE2> compile_plain(const std::string& pattern);
 
 // Whether the national format that the library writes for `number` (what
 // PhoneNumberUtil::Format gives with NATIONAL) has ASCII digit runs of the

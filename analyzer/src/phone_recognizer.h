@@ -14,9 +14,11 @@ namespace maradune::analyzer {
 std::vector<std::size_t> digit_groups(std::string_view text);
 
 // How a phone candidate is decided. kShortcuts skips the parses that the
-// phone-number library's metadata shows cannot confirm it; kEveryRegion
-// parses for one region after another until one confirms it, and exists to
-// check the shortcuts against. Both give the same answer for every text.
+// phone-number library's metadata shows cannot confirm it, and reads a
+// candidate of plain digits from that metadata instead of parsing it;
+// kEveryRegion parses for one region after another until one confirms it,
+// and exists to check the shortcuts against. Both give the same answer for
+// every text.
 enum class PhoneTrial { kShortcuts, kEveryRegion };
 
 // Finds phone numbers: candidates picked by a fixed pattern, each confirmed

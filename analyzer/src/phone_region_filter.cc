@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -55,6 +56,12 @@ std::string optional_national_prefix(const PhoneMetadata* metadata) {
 bool has_transform(const PhoneMetadata* metadata) {
   return metadata != nullptr && !metadata->national_prefix_transform_rule().empty();
 }
+
+// The id of a grouping that no layout has.
+constexpr std::size_t kNoGroupingId = SIZE_MAX;
+
+// Memory for the one pattern of what may follow an international prefix.
+constexpr int64_t kAfterInternationalPrefixMemory = int64_t{64} << 20;
 
 // RE2's default memory budget; a pattern too large for it is not compiled,
 // and the filter lets through what it would have decided.
@@ -268,6 +275,7 @@ struct PhoneRegionFilter::Rules {
     std::optional<std::vector<std::string>> stripped_prefixes;
     std::bitset<kNumberLengthLimit> lengths;
     std::unique_ptr<RE2> international_prefix;
+    std::size_t international_prefix_id = 0;     // the same for the same text
     std::bitset<10> international_first_digits;  // what it can begin with
     // National prefixes whose parse may rewrite the number by a transform
     // rule: the region's own, and that of the region its calling code
@@ -286,12 +294,15 @@ struct PhoneRegionFilter::Rules {
       const RE2* leading;
     };
     bool has_layouts = false;
-    std::unordered_map<Grouping, std::vector<Layout>> layouts;
+    std::unordered_map<std::size_t, std::vector<Layout>> layouts;  // by grouping id
     const RE2* valid = nullptr;              // valid national numbers, whole
     std::bitset<10> valid_first_digits;      // what they can begin with
   };
 
   std::array<Region, kRegionCount> regions;
+  // A number for each grouping that some layout has, so that a candidate
+  // looks its grouping up once rather than once per region.
+  std::unordered_map<Grouping, std::size_t> grouping_ids;
   // The patterns the regions' layouts point to, each compiled once.
   std::map<std::string, std::unique_ptr<RE2>, std::less<>> patterns;
   // False when the metadata could not be read: every region passes.
@@ -408,7 +419,9 @@ std::unique_ptr<PhoneRegionFilter::Rules> build_rules() {
         for (const NationalWriting& writing : *writings) {
           if (!writing.digits_before) return false;
           for (const Grouping& grouping : writing.groupings) {
-            region->layouts[grouping].push_back({*writing.digits_before, leading});
+            const std::size_t id =
+                rules->grouping_ids.try_emplace(grouping, rules->grouping_ids.size()).first->second;
+            region->layouts[id].push_back({*writing.digits_before, leading});
           }
         }
       }
@@ -439,6 +452,8 @@ std::unique_ptr<PhoneRegionFilter::Rules> build_rules() {
   }
   rules->after_international_prefix_pattern = std::move(after_prefix);
 
+  std::vector<std::string> international_prefixes;
+
   for (std::size_t i = 0; i < kRegionCount; ++i) {
     const auto found = by_region.find(kPhoneRegions[i]);
     if (found == by_region.end()) {
@@ -468,6 +483,14 @@ std::unique_ptr<PhoneRegionFilter::Rules> build_rules() {
     if (plain_syntax(international)) {
       region.international_prefix = compile(international);
       region.international_first_digits = first_digits(international);
+    }
+    // Regions that write the same international prefix share what a
+    // candidate can be after it.
+    region.international_prefix_id = static_cast<std::size_t>(
+        std::find(international_prefixes.begin(), international_prefixes.end(), international) -
+        international_prefixes.begin());
+    if (region.international_prefix_id == international_prefixes.size()) {
+      international_prefixes.push_back(international);
     }
 
     bool readable_transforms = true;
@@ -504,19 +527,29 @@ std::unique_ptr<PhoneRegionFilter::Rules> build_rules() {
 }
 
 // Whether parsing `digits` for `region` may strip an international prefix
-// and find a valid number after it.
+// and find a valid number after it. `after` remembers, for one candidate,
+// what may follow a prefix of each length (0: unknown, 1: no, 2: yes).
 bool valid_after_international_prefix(const PhoneRegionFilter::Rules& rules,
                                       const PhoneRegionFilter::Rules::Region& region,
-                                      std::string_view digits) {
+                                      std::string_view digits, std::vector<std::int8_t>* after) {
   std::call_once(rules.after_international_prefix_compiled, [&rules] {
-    rules.after_international_prefix = compile(rules.after_international_prefix_pattern);
+    // Every calling code's valid numbers in one pattern: its automaton
+    // needs more than the default memory, or every match falls back to a
+    // far slower engine.
+    RE2::Options options = filter_options();
+    options.set_max_mem(kAfterInternationalPrefixMemory);
+    auto re = std::make_unique<RE2>(rules.after_international_prefix_pattern, options);
+    if (re->ok()) rules.after_international_prefix = std::move(re);
   });
   if (!rules.after_international_prefix) return true;
+  after->resize(digits.size(), 0);
   for (std::size_t k = 0; k < digits.size(); ++k) {
     // A calling code never begins with "0"; the parser keeps such digits.
     if (digits[k] == '0') continue;
     if (!RE2::FullMatch(digits.substr(0, k), *region.international_prefix)) continue;
-    if (RE2::FullMatch(digits.substr(k), *rules.after_international_prefix)) return true;
+    std::int8_t& known = (*after)[k];
+    if (known == 0) known = RE2::FullMatch(digits.substr(k), *rules.after_international_prefix) ? 2 : 1;
+    if (known == 2) return true;
   }
   return false;
 }
@@ -563,9 +596,10 @@ bool may_be_national(const PhoneRegionFilter::Rules::Region& region, std::string
 // holds `grouped_digits` digits: the format's digits are those it writes
 // before the number and then the whole number, so the number is the
 // candidate's last digits, and the parser stripped the ones before it.
-bool laid_out(const PhoneRegionFilter::Rules::Region& region, const Grouping& grouping,
+bool laid_out(const PhoneRegionFilter::Rules::Region& region, std::size_t grouping,
               std::size_t grouped_digits, std::string_view digits) {
   if (!region.has_layouts) return true;
+  if (grouping == kNoGroupingId) return false;
   const auto found = region.layouts.find(grouping);
   if (found == region.layouts.end()) return false;
   for (const PhoneRegionFilter::Rules::Region::Layout& layout : found->second) {
@@ -611,6 +645,8 @@ PhoneRegionFilter::Query PhoneRegionFilter::query(
     if (found != rules_->grouped_regions.end()) query.grouped_ |= found->second;
     query.grouped_anywhere_ =
         rules_->every_grouping_unknown || rules_->every_grouping.contains(query.key_);
+    const auto id = rules_->grouping_ids.find(query.key_);
+    query.key_id_ = id == rules_->grouping_ids.end() ? kNoGroupingId : id->second;
   } else {
     query.grouped_.set();
   }
@@ -623,16 +659,26 @@ bool PhoneRegionFilter::Query::possible(std::size_t index) const {
   if (region.unknown) return true;
   // The cheaper tests first: a grouping, then a prefix, then whole forms.
   if (grouped_[index]) {
-    if ((!keyed_ || laid_out(region, key_, grouped_digits_, digits_)) &&
+    if ((!keyed_ || laid_out(region, key_id_, grouped_digits_, digits_)) &&
         may_be_national(region, digits_)) {
       return true;
     }
     if (may_transform(region, digits_)) return true;
   }
-  return grouped_anywhere_ && may_begin(region.international_first_digits, digits_) &&
-         region.international_prefix->Match(digits_, 0, digits_.size(), RE2::ANCHOR_START,
-                                            nullptr, 0) &&
-         valid_after_international_prefix(*rules_, region, digits_);
+  if (!grouped_anywhere_ || !may_begin(region.international_first_digits, digits_) ||
+      !region.international_prefix->Match(digits_, 0, digits_.size(), RE2::ANCHOR_START, nullptr,
+                                          0)) {
+    return false;
+  }
+  // The answer depends on the region only through its prefix.
+  if (international_.size() <= region.international_prefix_id) {
+    international_.resize(region.international_prefix_id + 1, 0);
+  }
+  std::int8_t& known = international_[region.international_prefix_id];
+  if (known == 0) {
+    known = valid_after_international_prefix(*rules_, region, digits_, &after_prefix_) ? 2 : 1;
+  }
+  return known == 2;
 }
 
 }  // namespace maradune::analyzer

@@ -3,6 +3,7 @@
 
 #include <bitset>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,10 +55,16 @@ class PhoneRegionFilter {
     const Rules* rules_ = nullptr;
     std::string_view digits_;
     std::string key_;                  // the grouping, when one is asked for
+    std::size_t key_id_ = 0;           // its number among the layouts' groupings
     bool keyed_ = false;
     std::size_t grouped_digits_ = 0;   // the digits the grouping holds
     PhoneRegionSet grouped_;           // regions whose formats can group so
     bool grouped_anywhere_ = true;     // whether any calling code's can
+    // What the candidate can be after an international prefix, learnt as
+    // regions ask: by prefix text, and by the prefix's length in digits
+    // (0: not yet known, 1: invalid, 2: may be valid).
+    mutable std::vector<std::int8_t> international_;
+    mutable std::vector<std::int8_t> after_prefix_;
   };
 
   // `digits`: the ASCII digits that the parser keeps of a candidate written

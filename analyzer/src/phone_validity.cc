@@ -23,17 +23,6 @@ using i18n::phonenumbers::PhoneNumber;
 using i18n::phonenumbers::PhoneNumberDesc;
 using i18n::phonenumbers::PhoneNumberUtil;
 
-// A pattern RE2 reads as the library does, compiled; null when it is not
-// plain or RE2 refuses it.
-std::unique_ptr<RE2> compile_plain(const std::string& pattern) {
-  if (!plain_syntax(pattern)) return nullptr;
-  RE2::Options options;
-  options.set_log_errors(false);
-  auto re = std::make_unique<RE2>("(?:" + pattern + ")", options);
-  if (!re->ok()) return nullptr;
-  return re;
-}
-
 // One number description: the lengths it allows (none listed: any) and
 // its pattern (null when it has none, and then it matches nothing).
 struct Desc {
@@ -55,9 +44,7 @@ struct Region {
   bool readable = true;
   std::unique_ptr<RE2> leading_digits;  // set when the metadata has them
   Desc general;
-  std::vector<Desc> types;  // every type but mobile
-  bool mobile_counts = false;
-  Desc mobile;
+  std::vector<Desc> types;  // every type that makes a number valid
 
   void read(Desc* desc, const PhoneNumberDesc& from) {
     desc->lengths.assign(from.possible_length().begin(), from.possible_length().end());
@@ -72,23 +59,23 @@ struct Region {
       if (leading_digits == nullptr) readable = false;
     }
     read(&general, metadata.general_desc());
+    // Any type will do, so the ones most numbers have come first.
+    read(&types.emplace_back(), metadata.fixed_line());
+    if (!metadata.same_mobile_and_fixed_line_pattern()) read(&types.emplace_back(), metadata.mobile());
     for (const PhoneNumberDesc* type :
-         {&metadata.premium_rate(), &metadata.toll_free(), &metadata.shared_cost(),
+         {&metadata.toll_free(), &metadata.premium_rate(), &metadata.shared_cost(),
           &metadata.voip(), &metadata.personal_number(), &metadata.pager(), &metadata.uan(),
-          &metadata.voicemail(), &metadata.fixed_line()}) {
+          &metadata.voicemail()}) {
       read(&types.emplace_back(), *type);
     }
-    mobile_counts = !metadata.same_mobile_and_fixed_line_pattern();
-    read(&mobile, metadata.mobile());
   }
 
-  // Whether the number has a type other than unknown here.
+  // Whether the number has a type other than unknown here: a mobile
+  // pattern the same as the fixed-line one adds nothing.
   bool has_type(const std::string& national) const {
     if (!general.matches(national)) return false;
-    for (const Desc& type : types) {
-      if (type.matches(national)) return true;
-    }
-    return mobile_counts && mobile.matches(national);
+    return std::any_of(types.begin(), types.end(),
+                       [&](const Desc& type) { return type.matches(national); });
   }
 };
 

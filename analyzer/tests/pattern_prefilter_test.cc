@@ -60,6 +60,42 @@ TEST(PatternPrefilterTest, FlagsEveryPatternThatMatchesAtTheEdges) {
   for (const char* text : kTexts) expect_flags_cover_matches(text);
 }
 
+// Patterns that need a digit are searched only in windows around the
+// text's digits: matches deep inside long prose, next to other scripts and
+// to digits of other scripts, and matches split from the next digits by
+// just more or less than a window, must all be flagged.
+TEST(PatternPrefilterTest, FlagsMatchesFarFromTheTextsEdges) {
+  const char* const kMatches[] = {
+      "GB82 WEST 1234 5698 7654 32", "4111 1111 1111 1111", "078-05-1120", "2024-01-31",
+      "bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq", "١٢٣-٤٥-٦٧٨٩", "１２３４５６７８９０１",
+      "AB 12 34 56 C", "0x52908400098527886E0F7030069857D2E4169EE7", "192.168.0.1",
+      // Matches reaching far from their only digits: a fixed length of
+      // letters, three-byte letters (the Kelvin sign folds to "k"), and the
+      // longest address.
+      "0xabcdefabcdefabcdefabcdefabcdefabcdefabcd",
+      "GB82 \u212A\u212A\u212A\u212A \u212A\u212A\u212A\u212A \u212A\u212A\u212A\u212A "
+      "\u212A\u212A\u212A\u212A \u212A\u212A\u212A\u212A \u212A\u212A\u212A\u212A "
+      "\u212A\u212A\u212A\u212A \u212A\u212A",
+      "bc1qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq",
+  };
+  const char* const kFillers[] = {"a", "é", "東", " ", "\u0301", ". "};
+  for (const char* match : kMatches) {
+    for (const char* filler : kFillers) {
+      for (size_t before : {0u, 1u, 3u, 17u, 140u, 300u}) {
+        for (size_t after : {0u, 2u, 15u, 16u, 17u, 139u, 141u}) {
+          std::string text;
+          for (size_t i = 0; i < before; ++i) text += filler;
+          text += std::string(" ") + match + " ";
+          for (size_t i = 0; i < after; ++i) text += filler;
+          text += "7";  // digits further on
+          expect_flags_cover_matches(text);
+          if (::testing::Test::HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
 TEST(PatternPrefilterTest, FlagsEveryPatternThatMatchesInGeneratedTexts) {
   testing::MultiscriptText generator(20261212);
   std::set<std::string_view> matched;
@@ -73,6 +109,18 @@ TEST(PatternPrefilterTest, FlagsEveryPatternThatMatchesInGeneratedTexts) {
   // The texts hold a match of nearly every pattern, or the check above
   // would prove little.
   for (std::string_view source : built_in_sources()) EXPECT_TRUE(matched.count(source)) << source;
+}
+
+// Longer texts, where the windows around digits leave most of the text
+// unsearched: no match may fall outside them.
+TEST(PatternPrefilterTest, FlagsEveryPatternThatMatchesInLongGeneratedTexts) {
+  testing::MultiscriptText generator(20261213);
+  for (int i = 0; i < 150; ++i) {
+    testing::MultiscriptText::Mix sparse;
+    sparse.noise = i % 2 == 0;
+    expect_flags_cover_matches(generator.paragraph(600 + static_cast<size_t>(i) * 7, sparse));
+    if (::testing::Test::HasFailure()) return;
+  }
 }
 
 // The pass earns its keep: prose without digits leaves nearly every

@@ -411,9 +411,14 @@ TEST(AcceptingRegionTest, ShortcutsParseRarely) {
       // An amount: valid as a German number, whose national format would
       // add a "0" the candidate does not have.
       {"47362.09", 0},
-      {"(212) 555-0100", 1},        // accepted at the first region
-      {"+44 20 7946 0958", 1},      // a "+" decides without the region
-      {"07400 123456", 1},          // only GB can give this grouping
+      // Digits read from the metadata alone, accepted or not.
+      {"(212) 555-0100", 0},        // accepted at the first region
+      {"+44 20 7946 0958", 0},      // a "+" decides without the region
+      {"07400 123456", 0},          // only GB can give this grouping
+      {"2125550100", 0},
+      // A tab is no separator to the parser: only it can say the text is
+      // not a number.
+      {"212\t555 0100", 1},
   };
   for (const Case& c : cases) {
     PhoneTrialStats stats;
