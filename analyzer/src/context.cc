@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <forward_list>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -19,17 +21,58 @@ constexpr std::uint64_t kMaxScannedWindow = 64;
 thread_local bool whole_text_tokens = false;
 
 // A detection's context words in lower case, and the first of them that
-// the caller also gave.
-struct LoweredContext {
-  std::vector<SharedString> words;
-  std::optional<SharedString> request_hit;
+// the caller also gave. Words that are their own lower case, nearly all of
+// them, are read in place from the recognizer's list, which the detections
+// keep alive for the whole step; the others are lowered once.
+class LoweredContext {
+ public:
+  LoweredContext(const std::vector<std::string>& list,
+                 const std::unordered_set<std::string>& requests) {
+    words_.reserve(list.size());
+    for (const std::string& w : list) {
+      const bool ascii = std::all_of(w.begin(), w.end(), [](char c) { return (c & 0x80) == 0; });
+      const bool lower_ascii =
+          ascii && std::none_of(w.begin(), w.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+      const std::string* word = &w;
+      if (!lower_ascii) {
+        std::string lowered = lower_token(w, ascii);
+        if (lowered != w) word = &owned_.emplace_front(std::move(lowered));
+      }
+      words_.push_back(word);
+      if (request_hit_ == nullptr && requests.contains(*word)) request_hit_ = word;
+    }
+  }
+  LoweredContext(const LoweredContext&) = delete;
+  LoweredContext& operator=(const LoweredContext&) = delete;
 
-  const SharedString* find(std::string_view token) const {
-    for (const SharedString& w : words) {
-      if (w.get() == token) return &w;
+  // The first word equal to `lowered`, or null.
+  const std::string* find(std::string_view lowered) const {
+    for (const std::string* w : words_) {
+      if (*w == lowered) return w;
     }
     return nullptr;
   }
+
+  // The first word equal to the lower case of `token`, which is ASCII:
+  // compared byte by byte, without building the lowered token.
+  const std::string* find_ascii(std::string_view token) const {
+    for (const std::string* w : words_) {
+      if (w->size() == token.size() &&
+          std::equal(token.begin(), token.end(), w->begin(), [](char t, char c) {
+            return (t >= 'A' && t <= 'Z' ? static_cast<char>(t - 'A' + 'a') : t) == c;
+          })) {
+        return w;
+      }
+    }
+    return nullptr;
+  }
+
+  const std::string* request_hit() const { return request_hit_; }
+
+ private:
+  std::vector<const std::string*> words_;
+  std::forward_list<std::string> owned_;  // a list, so that words_ may point into it
+  const std::string* request_hit_ = nullptr;
 };
 
 // The state of one context step: the caller's words, looked up by hash so
@@ -53,25 +96,18 @@ class ContextStep {
   const LoweredContext& context_of(const Detection& d) {
     const std::vector<std::string>* list = &d.context.get();
     auto known = by_list_.find(list);
-    if (known != by_list_.end()) return known->second;
-    if (last_ != nullptr && *last_ == *list) return lowered_;
+    if (known != by_list_.end()) return *known->second;
+    if (last_ != nullptr && *last_ == *list) return *lowered_;
     last_ = list;
-    lowered_.words.clear();
-    lowered_.request_hit.reset();
-    for (const std::string& w : *list) {
-      const bool ascii = std::all_of(w.begin(), w.end(), [](char c) { return (c & 0x80) == 0; });
-      SharedString& word = lowered_.words.emplace_back(lower_token(w, ascii));
-      if (!lowered_.request_hit && requests_.contains(word.get())) lowered_.request_hit = word;
-    }
+    lowered_ = std::make_shared<const LoweredContext>(*list, requests_);
     if (by_list_.size() < kMaxKnownLists) by_list_.emplace(list, lowered_);
-    return lowered_;
+    return *lowered_;
   }
 
   // Raises `d` on a hit: the first window token equal to one of its words,
   // else the first of its words the caller gave.
-  void raise(Detection& d, const LoweredContext& words, const SharedString* window_hit) const {
-    const SharedString* hit = window_hit;
-    if (hit == nullptr && words.request_hit) hit = &*words.request_hit;
+  void raise(Detection& d, const LoweredContext& words, const std::string* window_hit) const {
+    const std::string* hit = window_hit != nullptr ? window_hit : words.request_hit();
     if (hit == nullptr) return;
     const double old = d.score;
     const double sum = old + params_.boost;
@@ -90,9 +126,10 @@ class ContextStep {
   static constexpr size_t kMaxKnownLists = 256;
 
   std::unordered_set<std::string> requests_;
-  std::unordered_map<const std::vector<std::string>*, LoweredContext> by_list_;
+  std::unordered_map<const std::vector<std::string>*, std::shared_ptr<const LoweredContext>>
+      by_list_;
   const std::vector<std::string>* last_ = nullptr;
-  LoweredContext lowered_;
+  std::shared_ptr<const LoweredContext> lowered_;
 };
 
 // The window of `d` in a token list, as index ranges: up to `tokens_before`
@@ -127,8 +164,8 @@ bool overlaps(const Token& tok, const Detection& d) {
   return tok.start < d.end && d.start < tok.end;
 }
 
-const SharedString* window_hit(const Detection& d, const std::vector<Token>& tokens,
-                               const Window& w, const LoweredContext& words) {
+const std::string* window_hit(const Detection& d, const std::vector<Token>& tokens,
+                              const Window& w, const LoweredContext& words) {
   for (const auto& [begin, end] :
        {std::pair{w.before_begin, w.before_end}, std::pair{w.after_begin, w.after_end}}) {
     for (size_t i = begin; i < end; ++i) {
@@ -136,7 +173,7 @@ const SharedString* window_hit(const Detection& d, const std::vector<Token>& tok
       // Only a stage breaking the token order could put an overlapping
       // token here; such a token never counts.
       if (overlaps(tok, d)) continue;
-      if (const SharedString* hit = words.find(tok.lowercase)) return hit;
+      if (const std::string* hit = words.find(tok.lowercase)) return hit;
     }
   }
   return nullptr;
@@ -192,27 +229,28 @@ void enhance_with_context_in_text(const std::vector<Detection*>& detections,
   std::stable_sort(order.begin(), order.end(),
                    [](const Detection* a, const Detection* b) { return a->start < b->start; });
   TokensBefore scan(text, static_cast<size_t>(params.tokens_before));
-  // Detections close together share most of their windows, so the lowered
-  // forms of the last window's tokens, by start, are kept for the next.
+  // ASCII tokens are compared in place. Detections close together share
+  // most of their windows, so the lowered forms of the last window's other
+  // tokens, by start, are kept for the next.
   std::vector<std::pair<size_t, std::string>> lowered, next;
   for (Detection* examined : order) {
     Detection& d = *examined;
     const LoweredContext& words = step.context_of(d);
     next.clear();
+    const std::string* hit = nullptr;
     for (const TokenSpan& span : scan.at(d.start)) {
+      const std::string_view token = text.substr(span.start, span.end - span.start);
+      if (span.ascii) {
+        if (hit == nullptr) hit = words.find_ascii(token);
+        continue;
+      }
       auto known = std::find_if(lowered.begin(), lowered.end(),
                                 [&](const auto& entry) { return entry.first == span.start; });
-      next.emplace_back(span.start,
-                        known != lowered.end()
-                            ? std::move(known->second)
-                            : lower_token(text.substr(span.start, span.end - span.start),
-                                          span.ascii));
+      const std::string& form = next.emplace_back(
+          span.start, known != lowered.end() ? std::move(known->second) : lower_token(token, false)).second;
+      if (hit == nullptr) hit = words.find(form);
     }
     std::swap(lowered, next);
-    const SharedString* hit = nullptr;
-    for (const auto& [start, form] : lowered) {
-      if ((hit = words.find(form)) != nullptr) break;
-    }
     step.raise(d, words, hit);
   }
 }
