@@ -68,7 +68,7 @@ class PatternPrefilter {
 
   std::unordered_map<std::string, int> slot_of_;
   std::vector<uint32_t> required_;  // per slot
-  std::vector<size_t> digit_reach_;  // per slot
+  std::vector<size_t> digit_reach_;  // per slot, as digit_reach() tells it
   std::vector<int> group_of_;       // per slot; -1: no set, always flagged
   std::vector<std::unique_ptr<Group>> groups_;
 };

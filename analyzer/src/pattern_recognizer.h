@@ -14,12 +14,12 @@
 
 namespace maradune::analyzer {
 
+struct DigitBounds;
+
 // Finds one entity type by scored patterns, optionally confirmed by a check
 // function, and optionally by a list of literal words matched as whole
 // words regardless of case. Of its own matches it keeps none that lies
 // inside another of equal or higher score.
-struct DigitBounds;
-
 class PatternRecognizer : public BuiltinRecognizer {
  public:
   // Language "en", no context words, no word list, no check function,
