@@ -26,18 +26,20 @@ size_t ceil_char_boundary(std::string_view text, size_t at) {
 // that byte and ends at or before the boundary at or above e + reach.
 // Windows that would meet are merged, so they stay apart; a match lies in
 // the window of each digit it holds, hence in exactly one window, and so
-// holds only that window's digits.
+// holds only that window's digits. It starts at or before its digit, so
+// before the end of the window's last stretch.
 void digit_windows(std::string_view text, const TextRanges& digits, size_t reach,
-                   TextRanges* windows) {
+                   std::vector<Regex::Window>* windows) {
   windows->clear();
   for (const auto& [begin, end] : digits) {
     const size_t from = begin > reach ? base::floor_char_boundary(text, begin - reach) : 0;
     const size_t to =
         text.size() - end > reach ? ceil_char_boundary(text, end + reach) : text.size();
-    if (!windows->empty() && from <= windows->back().second) {
-      windows->back().second = std::max(windows->back().second, to);
+    if (!windows->empty() && from <= windows->back().end) {
+      windows->back().end = std::max(windows->back().end, to);
+      windows->back().starts_before = end;
     } else {
-      windows->emplace_back(from, to);
+      windows->push_back({from, to, end});
     }
   }
 }

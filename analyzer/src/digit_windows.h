@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "regex.h"
+
 namespace maradune::analyzer {
 
 // Byte ranges [begin, end) of a text, in text order.
@@ -20,10 +22,11 @@ using TextRanges = std::vector<std::pair<std::size_t, std::size_t>>;
 // Guarantees: the windows lie on character boundaries, in order, apart
 // from one another (no two touch); every such match, together with the
 // character just before it and the one just after it (where there are
-// such), lies inside one window, and that window holds no digit besides
-// those of the stretches it was built from.
+// such), lies inside one window and starts before the end of the last
+// stretch in it (its starts_before), and that window holds no digit
+// besides those of the stretches it was built from.
 void digit_windows(std::string_view text, const TextRanges& digits, std::size_t reach,
-                   TextRanges* windows);
+                   std::vector<Regex::Window>* windows);
 
 }  // namespace maradune::analyzer
 

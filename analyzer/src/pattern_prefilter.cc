@@ -277,12 +277,12 @@ void PatternPrefilter::flag(std::string_view text, std::vector<bool>* flags,
   // the set searches just those, each whole, and so finds every match it
   // would find in the whole text.
   std::vector<int> found_entries;
-  TextRanges windows;
+  std::vector<Regex::Window> windows;
   auto run_around_digits = [&](const RE2::Set& set, size_t reach) {
     found_entries.clear();
     digit_windows(text, digits, reach, &windows);
-    for (const auto& [from, to] : windows) {
-      if (!run_set(set, text.substr(from, to - from))) return false;
+    for (const Regex::Window& w : windows) {
+      if (!run_set(set, text.substr(w.begin, w.end - w.begin))) return false;
       found_entries.insert(found_entries.end(), entries.begin(), entries.end());
     }
     entries.swap(found_entries);

@@ -112,7 +112,7 @@ std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_
 
   std::vector<Detection> found;
   const std::vector<Pattern>& patterns = r.patterns();
-  TextRanges windows;
+  std::vector<Regex::Window> windows;
   const std::optional<Validator> check = r.validator();
   for (size_t p = 0; p < patterns.size(); ++p) {
     if (p < 64 && (selected >> p & 1) == 0) continue;

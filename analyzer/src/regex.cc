@@ -157,8 +157,8 @@ bool Regex::Impl::search(std::string_view text, size_t from, bool first, const W
   re2::StringPiece found;
   // A match at offset 0, with the character after it, lies in a window
   // that starts there.
-  if (at_start && first && from == 0 && *k < count && windows[*k].first == 0 &&
-      at_start->Match(text, 0, windows[*k].second, RE2::ANCHOR_START, &found, 1)) {
+  if (at_start && first && from == 0 && *k < count && windows[*k].begin == 0 &&
+      at_start->Match(text, 0, windows[*k].end, RE2::ANCHOR_START, &found, 1)) {
     size_t e = found.size();
     *m = {0, body_end(*at_start, text, 0, e)};
     return true;
@@ -180,12 +180,13 @@ bool Regex::Impl::search(std::string_view text, size_t from, bool first, const W
   // in order and apart: the first window holding a match from `startpos`
   // on holds the leftmost one, and a search bounded by that window finds
   // it, with the same preference among the matches starting there. Windows
-  // ending before `startpos` can hold none; searches only move forward.
+  // ending before `startpos`, or whose matches all start before `from`,
+  // hold none; searches only move forward.
   for (;; ++*k) {
     if (*k == count) return false;
-    const auto [begin, end] = windows[*k];
-    if (end < startpos) continue;
-    if (main->Match(text, std::max(begin, startpos), end, RE2::UNANCHORED, &found, 1)) break;
+    const Window& w = windows[*k];
+    if (w.end < startpos || w.starts_before <= from) continue;
+    if (main->Match(text, std::max(w.begin, startpos), w.end, RE2::UNANCHORED, &found, 1)) break;
   }
   size_t s = static_cast<size_t>(found.data() - text.data());
   size_t e = s + found.size();
@@ -282,7 +283,7 @@ std::vector<Regex::Match> Regex::find_all(std::string_view text) const {
 
 void Regex::for_each_match(std::string_view text,
                            const std::function<void(const Match&)>& visit) const {
-  const Window whole(0, text.size());
+  const Window whole{0, text.size(), text.size() + 1};
   scan(text, &whole, 1, visit);
 }
 
@@ -316,7 +317,7 @@ void Regex::scan(std::string_view text, const Window* windows, size_t count,
 }
 
 std::optional<Regex::Match> Regex::find(std::string_view text) const {
-  const Window whole(0, text.size());
+  const Window whole{0, text.size(), text.size() + 1};
   size_t k = 0;
   Match m;
   if (!ok() || !impl_->search(text, 0, true, &whole, 1, &k, &m)) return std::nullopt;

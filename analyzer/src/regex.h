@@ -35,6 +35,14 @@ class Regex {
     friend bool operator==(const Match&, const Match&) = default;
   };
 
+  // A range [begin, end) of a text to search, and an offset no match in
+  // it starts at or after.
+  struct Window {
+    std::size_t begin;
+    std::size_t end;
+    std::size_t starts_before;
+  };
+
   // The longest pattern for_call() accepts, in bytes. Translating a class
   // such as \w costs about 25 KB per byte of pattern, so this keeps even a
   // refused pattern near 50 MB.
@@ -72,13 +80,12 @@ class Regex {
   void for_each_match(std::string_view text, const std::function<void(const Match&)>& visit) const;
 
   // Calls `visit` with each match for_each_match(text, visit) finds, in
-  // order, searching only `windows` of `text`: byte ranges on character
+  // order, searching only `windows` of `text`: ranges on character
   // boundaries, in order and apart, such that every match, together with
   // the character just before it and the one just after it (where there
-  // are such), lies inside one of them. Anchors and word tests still see
-  // the whole text.
-  void for_each_match_in(std::string_view text,
-                         const std::vector<std::pair<std::size_t, std::size_t>>& windows,
+  // are such), lies inside one of them and starts before its
+  // starts_before. Anchors and word tests still see the whole text.
+  void for_each_match_in(std::string_view text, const std::vector<Window>& windows,
                          const std::function<void(const Match&)>& visit) const;
 
   // The leftmost-first match in `text`, if any. `text` must be valid UTF-8.
@@ -87,7 +94,6 @@ class Regex {
  private:
   Regex(std::string_view pattern, bool shared);
 
-  using Window = std::pair<std::size_t, std::size_t>;
   void scan(std::string_view text, const Window* windows, std::size_t count,
             const std::function<void(const Match&)>& visit) const;
 

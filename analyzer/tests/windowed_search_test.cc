@@ -87,18 +87,18 @@ std::string generated_text(std::mt19937_64& rng) {
 }
 
 // The windows the engine would search for `pattern` in `text`.
-TextRanges windows_for(const PatternPrefilter& prefilter, std::string_view pattern,
+std::vector<Regex::Window> windows_for(const PatternPrefilter& prefilter, std::string_view pattern,
                        std::string_view text) {
   std::vector<bool> flags;
   TextRanges digits;
   prefilter.flag(text, &flags, &digits);
-  TextRanges windows;
+  std::vector<Regex::Window> windows;
   digit_windows(text, digits, prefilter.digit_reach(prefilter.slot(pattern)), &windows);
   return windows;
 }
 
 std::vector<Regex::Match> windowed_matches(const Regex& re, std::string_view text,
-                                           const TextRanges& windows) {
+                                           const std::vector<Regex::Window>& windows) {
   std::vector<Regex::Match> found;
   re.for_each_match_in(text, windows, [&](const Regex::Match& m) { found.push_back(m); });
   return found;
@@ -106,13 +106,14 @@ std::vector<Regex::Match> windowed_matches(const Regex& re, std::string_view tex
 
 // Checks the windows' own guarantees: on character boundaries, in order,
 // and apart.
-void expect_well_formed(std::string_view text, const TextRanges& windows) {
+void expect_well_formed(std::string_view text, const std::vector<Regex::Window>& windows) {
   for (size_t i = 0; i < windows.size(); ++i) {
-    const auto [begin, end] = windows[i];
-    ASSERT_LT(begin, end);
-    ASSERT_LE(end, text.size());
-    ASSERT_TRUE(base::is_char_boundary(text, begin) && base::is_char_boundary(text, end));
-    if (i > 0) ASSERT_LT(windows[i - 1].second, begin);
+    const Regex::Window& w = windows[i];
+    ASSERT_LT(w.begin, w.starts_before);
+    ASSERT_LT(w.starts_before, w.end + 1);
+    ASSERT_LE(w.end, text.size());
+    ASSERT_TRUE(base::is_char_boundary(text, w.begin) && base::is_char_boundary(text, w.end));
+    if (i > 0) ASSERT_LT(windows[i - 1].end, w.begin);
   }
 }
 
@@ -172,7 +173,7 @@ TEST(WindowedSearchTest, MatchesAtWindowEdges) {
   for (const Case& c : cases) {
     const Regex re(c.pattern);
     const PatternPrefilter prefilter({c.pattern});
-    const TextRanges windows = windows_for(prefilter, c.pattern, c.text);
+    const std::vector<Regex::Window> windows = windows_for(prefilter, c.pattern, c.text);
     EXPECT_EQ(re.find_all(c.text), c.want) << c.pattern << " on «" << c.text << "»";
     EXPECT_EQ(windowed_matches(re, c.text, windows), c.want)
         << c.pattern << " on «" << c.text << "»";
@@ -202,7 +203,8 @@ TEST(WindowedSearchTest, SameMatchesAsTheWholeText) {
 
   std::mt19937_64 rng(0x77696e);
   std::vector<bool> flags;
-  TextRanges digits, windows;
+  TextRanges digits;
+  std::vector<Regex::Window> windows;
   size_t matches = 0;
   for (int i = 0; i < 6000; ++i) {
     const std::string text = generated_text(rng);
