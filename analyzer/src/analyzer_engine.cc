@@ -128,6 +128,7 @@ struct AnalyzerEngine::Plan {
     // prefilter slots (-1: always searched).
     const PatternRecognizer* patterns = nullptr;
     std::vector<int> slots;
+    std::vector<size_t> reaches;  // per pattern, as DigitBounds holds them
   };
 
   explicit Plan(const std::vector<std::unique_ptr<Recognizer>>& registry);
@@ -160,6 +161,7 @@ AnalyzerEngine::Plan::Plan(const std::vector<std::unique_ptr<Recognizer>>& regis
     m.patterns = static_cast<const PatternRecognizer*>(&recognizer);
     for (const Pattern& p : m.patterns->patterns()) {
       m.slots.push_back(prefilter.slot(p.regex().pattern()));
+      m.reaches.push_back(prefilter.digit_reach(m.slots.back()));
       prefiltered = prefiltered || m.slots.back() >= 0;
     }
   }
@@ -259,6 +261,7 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
       }
     }
     std::vector<bool> flags;
+    TextRanges digits;
     bool flagged = false;
     for (size_t k = 0; k < learnt->members.size(); ++k) {
       const Plan::Member& m = learnt->members[k];
@@ -273,7 +276,7 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
         continue;
       }
       if (!flagged && learnt->prefiltered) {
-        PatternPrefilter::built_in().flag(text, &flags);
+        PatternPrefilter::built_in().flag(text, &flags, &digits);
         flagged = true;
       }
       // Patterns the prefilter rules out are not searched; when that
@@ -287,7 +290,10 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
           selected &= ~(std::uint64_t{1} << i);
         }
       }
-      if (any) keep(analyze_selected(*m.patterns, text, selected));
+      if (any) {
+        keep(analyze_selected(*m.patterns, text, selected,
+                              DigitBounds{flagged ? &digits : nullptr, &m.reaches}));
+      }
     }
   } else {
     for (const auto& r : recognizers_) {

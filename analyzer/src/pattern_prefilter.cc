@@ -42,10 +42,6 @@ constexpr size_t kProbeBytes = 4096;
 // window per digit would cost a set pass each.
 constexpr size_t kDigitGap = 16;
 
-// The most bytes a character takes: what a word test looks at beside a
-// match.
-constexpr size_t kMaxCharBytes = 4;
-
 // The characters whose absence rules patterns out, one bit each: the
 // classes that many patterns cannot match without. Bit 0, the digits, also
 // tells where matches can lie.
@@ -60,13 +56,6 @@ const std::array<icu::UnicodeSet, 3>& required_chars() {
 }
 
 constexpr uint32_t kDigitBit = 1;
-
-// The smallest offset at least `at` that starts a character of `text` (or
-// is its end).
-size_t ceil_char_boundary(std::string_view text, size_t at) {
-  while (at < text.size() && base::is_continuation_byte(static_cast<unsigned char>(text[at]))) ++at;
-  return std::min(at, text.size());
-}
 
 }  // namespace
 
@@ -127,6 +116,8 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
       if (pattern_requires(pattern, required_chars()[bit])) required |= uint32_t{1} << bit;
     }
     required_.push_back(required);
+    const size_t reach = pattern_max_bytes(pattern);
+    digit_reach_.push_back((required & kDigitBit) != 0 ? reach : SIZE_MAX);
     group_of_.push_back(-1);
     sources.push_back(pattern);
   }
@@ -187,8 +178,11 @@ int PatternPrefilter::slot(std::string_view pattern) const {
   return it == slot_of_.end() ? -1 : it->second;
 }
 
-uint32_t PatternPrefilter::present(std::string_view text,
-                                   std::vector<std::pair<size_t, size_t>>* digits) const {
+size_t PatternPrefilter::digit_reach(int slot) const {
+  return slot < 0 ? SIZE_MAX : digit_reach_[static_cast<size_t>(slot)];
+}
+
+uint32_t PatternPrefilter::present(std::string_view text, TextRanges* digits) const {
   struct Bits {
     std::array<uint32_t, 128> ascii{};
     // The sets with members beyond ASCII, and the first two bytes of
@@ -255,8 +249,10 @@ uint32_t PatternPrefilter::present(std::string_view text,
   return found;
 }
 
-void PatternPrefilter::flag(std::string_view text, std::vector<bool>* flags) const {
-  std::vector<std::pair<size_t, size_t>> digits;
+void PatternPrefilter::flag(std::string_view text, std::vector<bool>* flags,
+                            TextRanges* digit_stretches) const {
+  TextRanges own_digits;
+  TextRanges& digits = digit_stretches != nullptr ? *digit_stretches : own_digits;
   const uint32_t found = present(text, &digits);
   flags->assign(size(), false);
   std::vector<bool> group_needed(groups_.size(), false);
@@ -276,23 +272,17 @@ void PatternPrefilter::flag(std::string_view text, std::vector<bool>* flags) con
     return set.Match(re2::StringPiece(part.data(), part.size()), &entries, &error) ||
            error.kind == RE2::Set::kNoError;
   };
-  // A match of a pattern that needs a digit lies within its reach of one,
-  // and its word tests look one character further: the set searches just
-  // those windows of the text, each whole, and so finds every match it
+  // A match of a pattern that needs a digit, with the characters its word
+  // tests look at, lies in one of the windows around the text's digits:
+  // the set searches just those, each whole, and so finds every match it
   // would find in the whole text.
   std::vector<int> found_entries;
+  std::vector<Regex::Window> windows;
   auto run_around_digits = [&](const RE2::Set& set, size_t reach) {
     found_entries.clear();
-    const size_t margin = reach + kMaxCharBytes;
-    size_t k = 0;
-    while (k < digits.size()) {
-      const size_t start = digits[k].first > margin ? digits[k].first - margin : 0;
-      size_t end = digits[k].second;
-      // Stretches whose windows meet are searched as one.
-      while (++k < digits.size() && digits[k].first <= end + 2 * margin) end = digits[k].second;
-      const size_t from = base::floor_char_boundary(text, start);
-      const size_t to = ceil_char_boundary(text, std::min(end + margin, text.size()));
-      if (!run_set(set, text.substr(from, to - from))) return false;
+    digit_windows(text, digits, reach, &windows);
+    for (const Regex::Window& w : windows) {
+      if (!run_set(set, text.substr(w.begin, w.end - w.begin))) return false;
       found_entries.insert(found_entries.end(), entries.begin(), entries.end());
     }
     entries.swap(found_entries);

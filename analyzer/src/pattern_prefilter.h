@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "digit_windows.h"
+
 namespace maradune::analyzer {
 
 // Tells which of a fixed list of patterns can match in a text at all, so
@@ -43,11 +45,18 @@ class PatternPrefilter {
   // The number of slots.
   size_t size() const { return required_.size(); }
 
+  // When every match of slot `slot`'s pattern holds a digit and spans a
+  // bounded number of bytes, the most bytes it spans (word tests and
+  // anchors aside); SIZE_MAX otherwise, and for slot -1.
+  size_t digit_reach(int slot) const;
+
   // Resizes *flags to size() and sets flag i for every slot i whose pattern
   // may match somewhere in `text` (valid UTF-8). A clear flag is exact: the
   // slot's pattern has no match in `text`. A set that cannot run on `text`
-  // (it ran out of memory) flags all its patterns.
-  void flag(std::string_view text, std::vector<bool>* flags) const;
+  // (it ran out of memory) flags all its patterns. When `digits` is
+  // given, sets it to stretches that hold every digit of `text`, as
+  // digit_windows() takes them.
+  void flag(std::string_view text, std::vector<bool>* flags, TextRanges* digits = nullptr) const;
 
  private:
   struct Group;
@@ -55,10 +64,11 @@ class PatternPrefilter {
   // The characters of `text` that some pattern requires, one bit each;
   // sets *digits to the stretches [begin, end) of the text that hold its
   // digits, a short gap apart at most.
-  uint32_t present(std::string_view text, std::vector<std::pair<size_t, size_t>>* digits) const;
+  uint32_t present(std::string_view text, TextRanges* digits) const;
 
   std::unordered_map<std::string, int> slot_of_;
   std::vector<uint32_t> required_;  // per slot
+  std::vector<size_t> digit_reach_;  // per slot, as digit_reach() tells it
   std::vector<int> group_of_;       // per slot; -1: no set, always flagged
   std::vector<std::unique_ptr<Group>> groups_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "interruption.h"
@@ -97,7 +98,7 @@ std::vector<Detection> PatternRecognizer::analyze(std::string_view text,
 }
 
 std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_view text,
-                                        std::uint64_t selected) {
+                                        std::uint64_t selected, const DigitBounds& bounds) {
   // A detection of r's type over `m`, without explanation.
   auto detection = [&](const Regex::Match& m, double score) {
     Detection d;
@@ -111,6 +112,7 @@ std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_
 
   std::vector<Detection> found;
   const std::vector<Pattern>& patterns = r.patterns();
+  std::vector<Regex::Window> windows;
   const std::optional<Validator> check = r.validator();
   for (size_t p = 0; p < patterns.size(); ++p) {
     if (p < 64 && (selected >> p & 1) == 0) continue;
@@ -118,7 +120,7 @@ std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_
     const double capped = capped_score(pattern);
     // Matches are visited as they are found rather than listed first: on
     // dense text they are many.
-    pattern.regex().for_each_match(text, [&](const Regex::Match& m) {
+    auto visit = [&](const Regex::Match& m) {
       interruption_point();
       double score = capped;
       CheckOutcome outcome = CheckOutcome::kUndetermined;
@@ -130,7 +132,16 @@ std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_
       Detection& d = found.emplace_back(detection(m, score));
       d.explanation = outcome == CheckOutcome::kValid ? r.explanations_[p].valid
                                                       : r.explanations_[p].undetermined;
-    });
+    };
+    const size_t reach = bounds.reaches != nullptr && p < bounds.reaches->size()
+                             ? (*bounds.reaches)[p]
+                             : SIZE_MAX;
+    if (bounds.digits != nullptr && reach != SIZE_MAX) {
+      digit_windows(text, *bounds.digits, reach, &windows);
+      pattern.regex().for_each_match_in(text, windows, visit);
+    } else {
+      pattern.regex().for_each_match(text, visit);
+    }
   }
 
   if (r.word_list_regex_) {

@@ -14,6 +14,8 @@
 
 namespace maradune::analyzer {
 
+struct DigitBounds;
+
 // Finds one entity type by scored patterns, optionally confirmed by a check
 // function, and optionally by a list of literal words matched as whole
 // words regardless of case. Of its own matches it keeps none that lies
@@ -49,7 +51,7 @@ class PatternRecognizer : public BuiltinRecognizer {
   // The search behind analyze(), which the engine also runs on a subset
   // of the patterns.
   friend std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_view text,
-                                                 std::uint64_t selected);
+                                                 std::uint64_t selected, const DigitBounds& bounds);
 
   SharedString entity_type_;
   std::vector<Pattern> patterns_;

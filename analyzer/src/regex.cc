@@ -3,6 +3,7 @@
 #include <re2/re2.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <mutex>
@@ -137,21 +138,27 @@ struct Regex::Impl {
   EdgeKind leading = EdgeKind::kNone;
   EdgeKind trailing = EdgeKind::kNone;
 
-  // The leftmost-first match whose true start is at or after `from`.
-  // `first` is set for the search that starts a scan of the text, the only
-  // one that may find a match at offset 0.
-  bool search(std::string_view text, size_t from, bool first, Match* m) const;
+  // The leftmost-first match whose true start is at or after `from`,
+  // looked for in windows[*k] and those after it (see for_each_match_in);
+  // *k moves on past the windows searched without a match. `first` is set
+  // for the search that starts a scan of the text, the only one that may
+  // find a match at offset 0.
+  bool search(std::string_view text, size_t from, bool first, const Window* windows,
+              size_t count, size_t* k, Match* m) const;
 
   // Where the body of a match [s, e) of `re` ends, once its trailing guard
   // is taken off.
   size_t body_end(const RE2& re, std::string_view text, size_t s, size_t e) const;
 };
 
-bool Regex::Impl::search(std::string_view text, size_t from, bool first, Match* m) const {
+bool Regex::Impl::search(std::string_view text, size_t from, bool first, const Window* windows,
+                         size_t count, size_t* k, Match* m) const {
   const size_t n = text.size();
   re2::StringPiece found;
-  if (at_start && first && from == 0 &&
-      at_start->Match(text, 0, n, RE2::ANCHOR_START, &found, 1)) {
+  // A match at offset 0, with the character after it, lies in a window
+  // that starts there.
+  if (at_start && first && from == 0 && *k < count && windows[*k].begin == 0 &&
+      at_start->Match(text, 0, windows[*k].end, RE2::ANCHOR_START, &found, 1)) {
     size_t e = found.size();
     *m = {0, body_end(*at_start, text, 0, e)};
     return true;
@@ -168,7 +175,19 @@ bool Regex::Impl::search(std::string_view text, size_t from, bool first, Match* 
     // previous match (starting with a word character) rules out.
     if (leading == EdgeKind::kWord && startpos == 0) startpos = from;
   }
-  if (startpos > n || !main->Match(text, startpos, n, RE2::UNANCHORED, &found, 1)) return false;
+  if (startpos > n) return false;
+  // Each match, guards included, lies in one window, and the windows are
+  // in order and apart: the first window holding a match from `startpos`
+  // on holds the leftmost one, and a search bounded by that window finds
+  // it, with the same preference among the matches starting there. Windows
+  // ending before `startpos`, or whose matches all start before `from`,
+  // hold none; searches only move forward.
+  for (;; ++*k) {
+    if (*k == count) return false;
+    const Window& w = windows[*k];
+    if (w.end < startpos || w.starts_before <= from) continue;
+    if (main->Match(text, std::max(w.begin, startpos), w.end, RE2::UNANCHORED, &found, 1)) break;
+  }
   size_t s = static_cast<size_t>(found.data() - text.data());
   size_t e = s + found.size();
 
@@ -264,12 +283,25 @@ std::vector<Regex::Match> Regex::find_all(std::string_view text) const {
 
 void Regex::for_each_match(std::string_view text,
                            const std::function<void(const Match&)>& visit) const {
+  const Window whole{0, text.size(), text.size() + 1};
+  scan(text, &whole, 1, visit);
+}
+
+void Regex::for_each_match_in(std::string_view text, const std::vector<Window>& windows,
+                              const std::function<void(const Match&)>& visit) const {
+  scan(text, windows.data(), windows.size(), visit);
+}
+
+void Regex::scan(std::string_view text, const Window* windows, size_t count,
+                 const std::function<void(const Match&)>& visit) const {
   if (!ok()) return;
   size_t from = 0;
   bool have_last = false;
   size_t last_end = 0;
+  size_t k = 0;
   Match m;
-  while (from <= text.size() && impl_->search(text, from, !have_last && from == 0, &m)) {
+  while (from <= text.size() &&
+         impl_->search(text, from, !have_last && from == 0, windows, count, &k, &m)) {
     if (m.start == m.end && have_last && m.end == last_end) {
       // An empty match right where the previous one ended is not reported;
       // the search moves on by one character.
@@ -285,8 +317,10 @@ void Regex::for_each_match(std::string_view text,
 }
 
 std::optional<Regex::Match> Regex::find(std::string_view text) const {
+  const Window whole{0, text.size(), text.size() + 1};
+  size_t k = 0;
   Match m;
-  if (!ok() || !impl_->search(text, 0, true, &m)) return std::nullopt;
+  if (!ok() || !impl_->search(text, 0, true, &whole, 1, &k, &m)) return std::nullopt;
   return m;
 }
 

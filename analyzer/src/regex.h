@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace maradune::analyzer {
@@ -32,6 +33,14 @@ class Regex {
     std::size_t start;
     std::size_t end;
     friend bool operator==(const Match&, const Match&) = default;
+  };
+
+  // A range [begin, end) of a text to search, and an offset no match in
+  // it starts at or after.
+  struct Window {
+    std::size_t begin;
+    std::size_t end;
+    std::size_t starts_before;
   };
 
   // The longest pattern for_call() accepts, in bytes. Translating a class
@@ -70,11 +79,23 @@ class Regex {
   // without holding them all at once.
   void for_each_match(std::string_view text, const std::function<void(const Match&)>& visit) const;
 
+  // Calls `visit` with each match for_each_match(text, visit) finds, in
+  // order, searching only `windows` of `text`: ranges on character
+  // boundaries, in order and apart, such that every match, together with
+  // the character just before it and the one just after it (where there
+  // are such), lies inside one of them and starts before its
+  // starts_before. Anchors and word tests still see the whole text.
+  void for_each_match_in(std::string_view text, const std::vector<Window>& windows,
+                         const std::function<void(const Match&)>& visit) const;
+
   // The leftmost-first match in `text`, if any. `text` must be valid UTF-8.
   std::optional<Match> find(std::string_view text) const;
 
  private:
   Regex(std::string_view pattern, bool shared);
+
+  void scan(std::string_view text, const Window* windows, std::size_t count,
+            const std::function<void(const Match&)>& visit) const;
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -120,6 +120,44 @@ TEST(EngineDifferentialTest, ShortcutsChangeNoResult) {
   EXPECT_GT(detections, 2000u);
 }
 
+// Values the built-in patterns take, put at the text's edges and next to
+// one another at every gap from touching to well apart, glued to
+// characters of one to four bytes: the patterns that need a digit are
+// searched only near digits, and these put matches at those windows'
+// edges, in windows that merge, and in windows just apart.
+TEST(EngineDifferentialTest, ValuesAtDigitWindowEdges) {
+  const AnalyzerEngine fast;
+  const std::unique_ptr<AnalyzerEngine> plain = reference_engine();
+  const std::vector<Call> cases = calls();
+  static constexpr const char* kValues[] = {
+      "4111 1111 1111 1111", "078-05-1120",   "192.168.0.1",       "GB82 WEST 1234 5698 7654 32",
+      "2024-01-31",          "31/12/1999",    "+44 20 7946 0958",  "(212) 555-0147",
+      "1HGCM82633A004352",   "DE89370400440532013000", "490154203237518", "AB 12 34 56 C",
+      "2001:db8::1",         "K1A 0B1",       "\u0661\u0662\u0663-\u0664\u0665-\u0666\u0667\u0668\u0669"};
+  static constexpr const char* kGlue[] = {"", " ", "x", "é", "東", "\U0001F600", "\u00A0", "-", "7", "."};
+  uint64_t state = 0x77696e646f7773;
+  auto below = [&state](uint64_t n) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return (state >> 33) % n;
+  };
+  size_t detections = 0;
+  for (int i = 0; i < 500; ++i) {
+    std::string text = kGlue[below(std::size(kGlue))];
+    text += kValues[below(std::size(kValues))];
+    const uint64_t gap = below(48);
+    for (uint64_t g = 0; g < gap; ++g) text += below(3) == 0 ? kGlue[below(std::size(kGlue))] : " ";
+    text += kValues[below(std::size(kValues))];
+    text += kGlue[below(std::size(kGlue))];
+    for (const Call& call : cases) {
+      std::vector<Row> want = rows(plain_analyze(*plain, text, call.language, call.options));
+      ASSERT_EQ(rows(fast.analyze(text, call.language, call.options)), want)
+          << call.name << " on «" << text << "»";
+      detections += want.size();
+    }
+  }
+  EXPECT_GT(detections, 1000u);
+}
+
 // One engine serves several threads at once, each seeing the plain path's
 // results.
 TEST(EngineDifferentialTest, ThreadsShareOneEngine) {

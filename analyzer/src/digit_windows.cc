@@ -1,0 +1,47 @@
+#include "digit_windows.h"
+
+#include <algorithm>
+
+#include "maradune/base/utf8.h"
+
+namespace maradune::analyzer {
+namespace {
+
+// The smallest offset at least `at` that starts a character of `text` (or
+// is its end).
+size_t ceil_char_boundary(std::string_view text, size_t at) {
+  while (at < text.size() && base::is_continuation_byte(static_cast<unsigned char>(text[at]))) ++at;
+  return std::min(at, text.size());
+}
+
+}  // namespace
+
+// Why a window holds every match with its neighbours: say a match holds a
+// digit starting at x, in a stretch [b, e), so b <= x and x + 1 <= e. The
+// match spans at most `reach` bytes, so it starts at or after
+// x + 1 - reach >= b + 1 - reach: the character before it holds a byte at
+// or after b - reach, and so starts at or after the character boundary at
+// or below b - reach. Likewise the match ends at or before
+// x + reach <= e - 1 + reach: the character after it starts at or before
+// that byte and ends at or before the boundary at or above e + reach.
+// Windows that would meet are merged, so they stay apart; a match lies in
+// the window of each digit it holds, hence in exactly one window, and so
+// holds only that window's digits. It starts at or before its digit, so
+// before the end of the window's last stretch.
+void digit_windows(std::string_view text, const TextRanges& digits, size_t reach,
+                   std::vector<Regex::Window>* windows) {
+  windows->clear();
+  for (const auto& [begin, end] : digits) {
+    const size_t from = begin > reach ? base::floor_char_boundary(text, begin - reach) : 0;
+    const size_t to =
+        text.size() - end > reach ? ceil_char_boundary(text, end + reach) : text.size();
+    if (!windows->empty() && from <= windows->back().end) {
+      windows->back().end = std::max(windows->back().end, to);
+      windows->back().starts_before = end;
+    } else {
+      windows->push_back({from, to, end});
+    }
+  }
+}
+
+}  // namespace maradune::analyzer
