@@ -171,11 +171,18 @@ double repeat_ratio(const AnalyzerEngine& engine, Corpus& corpus) {
   };
   // A first pass over other documents builds what the process builds once
   // (automata states, the phone library's patterns), so the two timed
-  // passes differ only by what a call might have kept of its text.
+  // passes differ only by what a call might have kept of its text. A pass
+  // takes milliseconds, so one stall of the machine could decide a single
+  // ratio: the median of several rounds is reported.
   pass(fresh());
-  const std::vector<std::string> documents = fresh();
-  const double first = pass(documents);
-  return pass(documents) / first;
+  std::vector<double> ratios;
+  for (int round = 0; round < 7; ++round) {
+    const std::vector<std::string> documents = fresh();
+    const double first = pass(documents);
+    ratios.push_back(pass(documents) / first);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  return quantile(ratios, 0.5);
 }
 
 // Anonymizer alone: the spans of fresh mixed documents replaced.
@@ -275,7 +282,7 @@ int run(int argc, char** argv) {
                 cost.candidates, cost.candidates == 0 ? 0.0 : 100.0 * cost.accepted / cost.candidates);
   }
 
-  std::printf("%-44s %10.2f  (second pass / first)\n", "repeated documents",
+  std::printf("%-44s %10.2f  (second pass / first)\n", "repeated documents (median of 7)",
               repeat_ratio(engine, corpus));
   std::printf("%-44s %10.2f MB/s\n", "anonymize (replace) alone, mixed prose",
               anonymize_throughput(engine, corpus, settings.seconds / 3));
