@@ -13,27 +13,18 @@ none.
 Run with Debian's interpreter: /usr/bin/python3 make_base58_oracle_cases.py
 """
 
-import hashlib
+import os
 import random
 import sys
 
 from stdnum import bitcoin
 
-ALPHABET = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz"
+# The encoder the Python tests use, from their folder.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bindings",
+                                "python", "tests"))
+from base58check import ALPHABET, checksum, encode  # noqa: E402
+
 MAX_LENGTH = 40
-
-
-def checksum(data):
-    return hashlib.sha256(hashlib.sha256(data).digest()).digest()[:4]
-
-
-def encode(data):
-    value = int.from_bytes(data, "big")
-    out = ""
-    while value:
-        value, r = divmod(value, 58)
-        out = ALPHABET[r] + out
-    return "1" * (len(data) - len(data.lstrip(b"\0"))) + out
 
 
 def texts(rng):

@@ -10,12 +10,13 @@ rules are never bent to stdnum's.
 """
 
 import datetime
-import hashlib
 import random
 
 import pytest
 
 import maradune_rs
+
+import base58check
 
 # A test dependency (Debian's python3-stdnum): without it these tests fail
 # rather than skip, since an oracle that quietly goes missing proves nothing.
@@ -101,19 +102,6 @@ def groups(number, *sizes, sep=" "):
     return sep.join(parts)
 
 
-_BASE58 = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz"
-
-
-def base58check(payload):
-    data = payload + hashlib.sha256(hashlib.sha256(payload).digest()).digest()[:4]
-    value = int.from_bytes(data, "big")
-    out = ""
-    while value:
-        value, r = divmod(value, 58)
-        out = _BASE58[r] + out
-    return "1" * (len(data) - len(data.lstrip(b"\0"))) + out
-
-
 # ------------------------------------------------------------- generators
 #
 # Each builds one identifier in the compact form the oracle takes, trying to
@@ -129,7 +117,7 @@ def gen_crypto(rng):
     # Our check accepts any Base58Check payload; stdnum only the two address
     # versions with a 20-byte hash, so only those are built.
     version = rng.choice([b"\x00", b"\x05"])
-    return base58check(version + bytes(rng.randrange(256) for _ in range(20)))
+    return base58check.base58check(version + bytes(rng.randrange(256) for _ in range(20)))
 
 
 def gen_iban(rng):
@@ -317,7 +305,7 @@ DIGITS = "0123456789"
 
 ORACLES = [
     ("CREDIT_CARD", gen_credit_card, lambda n: groups(n, 4, 4, 4, 4), luhn.is_valid, DIGITS, 1),
-    ("CRYPTO", gen_crypto, str, bitcoin.is_valid, _BASE58, 1),
+    ("CRYPTO", gen_crypto, str, bitcoin.is_valid, base58check.ALPHABET, 1),
     ("IBAN_CODE", gen_iban, lambda n: groups(n, 4, 4, 4, 4, 4, 2), iban.is_valid, DIGITS, 2),
     ("IMEI", gen_imei, str, imei.is_valid, DIGITS, 0),
     ("UK_NHS", gen_uk_nhs, lambda n: groups(n, 3, 3, 4), nhs.is_valid, DIGITS, 0),
