@@ -92,6 +92,18 @@ std::vector<Call> calls() {
   return calls;
 }
 
+// Runs every call on `text` through both engines, which must agree, and
+// adds the reference's detections to *detections.
+void expect_agree(const AnalyzerEngine& fast, const AnalyzerEngine& plain,
+                  const std::vector<Call>& cases, const std::string& text, size_t* detections) {
+  for (const Call& call : cases) {
+    std::vector<Row> want = rows(plain_analyze(plain, text, call.language, call.options));
+    ASSERT_EQ(rows(fast.analyze(text, call.language, call.options)), want)
+        << call.name << " on «" << text << "»";
+    *detections += want.size();
+  }
+}
+
 TEST(EngineDifferentialTest, ShortcutsChangeNoResult) {
   const AnalyzerEngine fast;
   const std::unique_ptr<AnalyzerEngine> plain = reference_engine();
@@ -109,12 +121,7 @@ TEST(EngineDifferentialTest, ShortcutsChangeNoResult) {
   for (int i = 0; i < 240; ++i) {
     const auto& mix = kMixes[i % std::size(kMixes)];
     const std::string text = generator.paragraph(i % 40 == 0 ? 20000 : 60 + (i * 37) % 900, mix);
-    for (const Call& call : cases) {
-      std::vector<Row> want = rows(plain_analyze(*plain, text, call.language, call.options));
-      ASSERT_EQ(rows(fast.analyze(text, call.language, call.options)), want)
-          << call.name << " on «" << text << "»";
-      detections += want.size();
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_agree(fast, *plain, cases, text, &detections));
   }
   // The texts must give the comparison something to compare.
   EXPECT_GT(detections, 2000u);
@@ -148,12 +155,7 @@ TEST(EngineDifferentialTest, ValuesAtDigitWindowEdges) {
     for (uint64_t g = 0; g < gap; ++g) text += below(3) == 0 ? kGlue[below(std::size(kGlue))] : " ";
     text += kValues[below(std::size(kValues))];
     text += kGlue[below(std::size(kGlue))];
-    for (const Call& call : cases) {
-      std::vector<Row> want = rows(plain_analyze(*plain, text, call.language, call.options));
-      ASSERT_EQ(rows(fast.analyze(text, call.language, call.options)), want)
-          << call.name << " on «" << text << "»";
-      detections += want.size();
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_agree(fast, *plain, cases, text, &detections));
   }
   EXPECT_GT(detections, 1000u);
 }
