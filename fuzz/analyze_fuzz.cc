@@ -2,7 +2,9 @@
 // Checks the result's contract: spans inside the text on character
 // boundaries, ordered by start then end descending, no two overlapping,
 // none below the threshold, none of an unrequested type, none the allow
-// list drops, and the same answer twice.
+// list drops, the same answer twice, and the answer of the plain path
+// (every pattern over the whole text, whole-text tokens, every phone
+// region tried), so that no shortcut of the engine changes a result.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -18,6 +20,7 @@
 #include "maradune/analyzer/analyzer_engine.h"
 #include "maradune/analyzer/unicode_case.h"
 #include "maradune/base/utf8.h"
+#include "reference_engine.h"
 
 namespace {
 
@@ -26,6 +29,11 @@ namespace an = maradune::analyzer;
 const an::AnalyzerEngine& engine() {
   static const an::AnalyzerEngine* const kEngine = new an::AnalyzerEngine();
   return *kEngine;
+}
+
+const an::AnalyzerEngine& reference() {
+  static const an::AnalyzerEngine* const kReference = an::reference_engine().release();
+  return *kReference;
 }
 
 double pick_threshold(FuzzedDataProvider& input) {
@@ -84,6 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text = input.ConsumeRemainingBytesAsString();
 
   const std::vector<an::Detection> result = engine().analyze(text, language, options);
+  const std::vector<an::Detection> plain = an::plain_analyze(reference(), text, language, options);
+  FUZZ_CHECK(plain.size() == result.size());
+  for (std::size_t i = 0; i < result.size(); ++i) FUZZ_CHECK(same(plain[i], result[i]));
   if (maradune::base::check_utf8(text).has_value()) {
     FUZZ_CHECK(result.empty());
     return 0;

@@ -19,31 +19,10 @@
 #include "multiscript_text.h"
 #include "pattern_recognizer.h"
 #include "phone_recognizer.h"
+#include "reference_engine.h"
 
 namespace maradune::analyzer {
 namespace {
-
-// The plain path: every shortcut off. The one place that builds it.
-std::unique_ptr<AnalyzerEngine> reference_engine() {
-  std::vector<std::unique_ptr<Recognizer>> recognizers = default_recognizers();
-  // Phone candidates parsed for every region in turn, as the plain loop does.
-  for (auto& r : recognizers) {
-    if (dynamic_cast<const PhoneRecognizer*>(r.get()) != nullptr) {
-      r = std::make_unique<PhoneRecognizer>(PhoneTrial::kEveryRegion);
-    }
-  }
-  auto engine = std::make_unique<AnalyzerEngine>(std::move(recognizers), default_nlp_engines());
-  EngineShortcuts::set_enabled(*engine, false);
-  return engine;
-}
-
-// What the plain path finds: the reference engine, with the whole-text
-// token list of its stage serving the context step.
-std::vector<Detection> plain_analyze(const AnalyzerEngine& plain, const std::string& text,
-                                     const char* language, const AnalyzeOptions& options) {
-  const ScopedWholeTextTokens whole_text;
-  return plain.analyze(text, language, options);
-}
 
 using Row = std::tuple<std::string, uint64_t, uint64_t, uint64_t>;
 
