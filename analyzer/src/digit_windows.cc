@@ -5,16 +5,6 @@
 #include "maradune/base/utf8.h"
 
 namespace maradune::analyzer {
-namespace {
-
-// The smallest offset at least `at` that starts a character of `text` (or
-// is its end).
-size_t ceil_char_boundary(std::string_view text, size_t at) {
-  while (at < text.size() && base::is_continuation_byte(static_cast<unsigned char>(text[at]))) ++at;
-  return std::min(at, text.size());
-}
-
-}  // namespace
 
 // Why a window holds every match with its neighbours: say a match holds a
 // digit starting at x, in a stretch [b, e), so b <= x and x + 1 <= e. The
@@ -34,7 +24,7 @@ void digit_windows(std::string_view text, const TextRanges& digits, size_t reach
   for (const auto& [begin, end] : digits) {
     const size_t from = begin > reach ? base::floor_char_boundary(text, begin - reach) : 0;
     const size_t to =
-        text.size() - end > reach ? ceil_char_boundary(text, end + reach) : text.size();
+        text.size() - end > reach ? base::ceil_char_boundary(text, end + reach) : text.size();
     if (!windows->empty() && from <= windows->back().end) {
       windows->back().end = std::max(windows->back().end, to);
       windows->back().starts_before = end;

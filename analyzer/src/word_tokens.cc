@@ -6,6 +6,7 @@
 #include <bitset>
 
 #include "maradune/analyzer/unicode_case.h"
+#include "maradune/base/utf8.h"
 
 namespace maradune::analyzer {
 namespace {
@@ -78,8 +79,7 @@ size_t TokensBefore::restart_point(size_t pos) const {
   // set to where it starts.
   auto word_before = [&](size_t at) {
     // Well-formed text: step back over continuation bytes to the lead.
-    before = at - 1;
-    while (before > 0 && (bytes[before] & 0xC0) == 0x80) --before;
+    before = base::floor_char_boundary(text_, at - 1);
     size_t next = before;
     UChar32 c;
     U8_NEXT(bytes, next, at, c);

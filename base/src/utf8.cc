@@ -116,6 +116,11 @@ bool is_char_boundary(std::string_view bytes, std::size_t offset) {
   return !is_continuation_byte(static_cast<unsigned char>(bytes[offset]));
 }
 
+std::size_t ceil_char_boundary(std::string_view bytes, std::size_t offset) {
+  while (offset < bytes.size() && !is_char_boundary(bytes, offset)) ++offset;
+  return std::min(offset, bytes.size());
+}
+
 std::size_t floor_char_boundary(std::string_view bytes, std::size_t offset) {
   offset = std::min(offset, bytes.size());
   while (offset > 0 && !is_char_boundary(bytes, offset)) --offset;

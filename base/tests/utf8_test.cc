@@ -55,6 +55,11 @@ TEST(Utf8Test, CharacterStepsCoverEveryByteOnce) {
   }
   EXPECT_EQ(floor_char_boundary("\x80\x80", 2), 2u);
   EXPECT_EQ(floor_char_boundary("\x80\x80", 1), 0u);
+  const std::size_t ceilings[] = {0, 1, 3, 3, 6, 6, 6, 10, 10, 10, 10, 10};
+  for (std::size_t at = 0; at < std::size(ceilings); ++at) {
+    EXPECT_EQ(ceil_char_boundary(mixed, at), ceilings[at]) << at;
+  }
+  EXPECT_EQ(ceil_char_boundary("\x80\x80", 0), 2u);
 }
 
 TEST(WhiteSpaceTest, TrimsWhiteSpacePropertyAtBothEndsOnly) {

@@ -47,6 +47,11 @@ inline bool is_continuation_byte(unsigned char byte) { return (byte & 0xC0) == 0
 // it looks back at most three bytes.
 std::size_t floor_char_boundary(std::string_view bytes, std::size_t offset);
 
+// The least offset >= offset where is_char_boundary holds (bytes.size()
+// when offset is past the end): the start of the next character, or
+// `offset` itself when one starts there.
+std::size_t ceil_char_boundary(std::string_view bytes, std::size_t offset);
+
 }  // namespace maradune::base
 
 #endif  // MARADUNE_BASE_UTF8_H_
