@@ -1,10 +1,14 @@
 #include "corpus.h"
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <vector>
 
-#include <unistd.h>
+#include "maradune/base/luhn.h"
 
 namespace maradune::bench {
 namespace {
@@ -30,18 +34,6 @@ constexpr const char* kLeadIns[] = {
 
 constexpr const char* kDomains[] = {".com", ".org", ".net", ".de", ".co.uk", ".io"};
 constexpr char kHex[] = "0123456789ABCDEF";
-
-int luhn_check_digit(const std::string& body) {
-  int sum = 0;
-  bool twice = true;  // the digit left of the check digit is doubled
-  for (auto it = body.rbegin(); it != body.rend(); ++it) {
-    int d = *it - '0';
-    if (twice) d = d * 2 > 9 ? d * 2 - 9 : d * 2;
-    sum += d;
-    twice = !twice;
-  }
-  return (10 - sum % 10) % 10;
-}
 
 // ISO 13616 check digits for a country code and account part.
 std::string iban_check_digits(const std::string& country, const std::string& bban) {
@@ -119,7 +111,9 @@ void Corpus::pii(std::string& out) {
     case 4: {  // card number, grouped by four
       std::string body = "4";
       digits(body, 14);
-      body += static_cast<char>('0' + luhn_check_digit(body));
+      std::vector<std::uint8_t> values;
+      for (char c : body) values.push_back(static_cast<std::uint8_t>(c - '0'));
+      body += static_cast<char>('0' + base::luhn_check_digit(values));
       const char separator = below(2) == 0 ? '-' : ' ';
       for (int i = 0; i < 16; i += 4) {
         if (i > 0) value += separator;

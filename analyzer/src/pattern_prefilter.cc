@@ -233,7 +233,8 @@ uint32_t PatternPrefilter::present(std::string_view text, TextRanges* digits) co
       if ((b.ascii[lead] & kDigitBit) != 0) digit_at(i, i + 1);
       ++i;
     } else if (lead < 0xC0 || i + 1 >= n || !b.leads[lead - 0xC0u][bytes[i + 1] & 0x3Fu]) {
-      i += lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      // The text is well-formed, so a lead byte's length is its character's.
+      i += std::max<std::size_t>(1, base::lead_byte_length(lead));
     } else {
       const size_t start = i;
       UChar32 c;

@@ -7,16 +7,6 @@
 namespace maradune::base {
 namespace {
 
-// The sequence length announced by a lead byte; 0 for a byte that cannot
-// begin a character (continuation bytes, 0xC0, 0xC1, 0xF5 to 0xFF).
-std::size_t sequence_width(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 // The allowed range of the byte after a lead byte; it excludes overlong
 // forms, surrogates and code points above U+10FFFF.
 bool second_byte_fits(unsigned char lead, unsigned char b) {
@@ -38,7 +28,7 @@ struct Step {
 Step step_at(std::string_view bytes, std::size_t pos) {
   const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const unsigned char lead = at(pos);
-  const std::size_t width = sequence_width(lead);
+  const std::size_t width = lead_byte_length(lead);
   if (width == 1) return {1, true, false};
   if (width == 0) return {1, false, false};
   const std::size_t available = bytes.size() - pos;

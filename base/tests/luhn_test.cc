@@ -43,7 +43,9 @@ TEST(LuhnTest, ShortInputs) {
 // The check digit is the only one of ten that passes, whatever the length,
 // and a sum far longer than any identifier does not overflow.
 TEST(LuhnTest, CheckDigitIsTheOnlyPassingOne) {
-  std::mt19937 rng(std::random_device{}());
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE(seed);
+  std::mt19937 rng(seed);
   for (int round = 0; round < 300; ++round) {
     std::vector<std::uint8_t> body(1 + rng() % 40);
     for (std::uint8_t& d : body) d = static_cast<std::uint8_t>(rng() % 10);

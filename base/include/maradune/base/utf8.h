@@ -42,6 +42,16 @@ bool is_char_boundary(std::string_view bytes, std::size_t offset);
 // True for the bytes 0x80-0xBF, which never start a character.
 inline bool is_continuation_byte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
+// The length of the sequence a lead byte announces; 0 for a byte that
+// cannot begin a character (continuation bytes, 0xC0, 0xC1, 0xF5 to 0xFF).
+inline std::size_t lead_byte_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
 // The greatest offset <= min(offset, bytes.size()) where is_char_boundary
 // holds: the start of the character `offset` falls in. On well-formed text
 // it looks back at most three bytes.
