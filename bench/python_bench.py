@@ -30,6 +30,12 @@ WORDS = (
 ASCII_WORDS = [w for w in WORDS if w.isascii()]
 
 
+# Calls measured from a process's very start, then calls spent only on
+# warming up before the steady figures; each on paragraphs of its own.
+FIRST_CALLS = 2000
+WARM_UP_CALLS = 10000
+
+
 class Corpus:
     """Fresh English-like prose; about one sentence in three carries PII."""
 
@@ -142,11 +148,23 @@ def main():
     print(f"{'first call in a fresh process':46} {first_call_seconds() * 1e3:9.1f} ms")
 
     analyzer = maradune_rs.Analyzer()
-    analyzer.analyze(corpus.paragraph(500))  # warm-up: shared automata built
 
-    # Enough paragraphs to fill the time once the per-call cost is known.
+    # A new process builds the shared automata as text arrives: the sets'
+    # programs on first use, then their states, most of them within the
+    # first few megabytes of text. That cost is shown on its own; the
+    # figures after it are those of a process that has been running.
+    first = per_call_us(analyzer.analyze, [corpus.paragraph(500) for _ in range(FIRST_CALLS)])
+    print(f"{f'Analyzer.analyze, first {FIRST_CALLS:,} paragraphs':46} {statistics.mean(first):9.1f} us"
+          f"  (median {statistics.median(first):.1f}; the process's first text)")
+    warm_up = [corpus.paragraph(500) for _ in range(WARM_UP_CALLS)]
+    for p in warm_up:
+        analyzer.analyze(p)
+    print(f"{'warm-up on other fresh paragraphs':46} {sum(len(p.encode()) for p in warm_up) / 1e6:9.1f} MB")
+
+    # Enough paragraphs to fill the time once the per-call cost is known
+    # (and few enough that writing them does not take longer than that).
     probe = per_call_us(analyzer.analyze, [corpus.paragraph(500) for _ in range(50)])
-    count = max(50, int(args.seconds * 1e6 / max(statistics.mean(probe), 1.0)))
+    count = min(20000, max(50, int(args.seconds * 1e6 / max(statistics.mean(probe), 1.0))))
 
     # The calls take turns, so that drifts of the machine (and anything the
     # engine might learn) weigh on all of them alike.
