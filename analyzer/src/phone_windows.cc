@@ -86,15 +86,18 @@ size_t run_start(const RunChars& chars, std::string_view text, size_t i, size_t 
 
 // Adds the window of the run [start, end) if a candidate fits in it.
 void add_run(std::string_view text, size_t start, size_t end, std::vector<Regex::Window>* windows) {
-  // Every character takes a byte at least.
+  // Every character takes a byte at least, so a candidate in the run
+  // starts that many bytes before its end at the latest: once past that,
+  // the search need not look at the window again.
   if (end - start < kMinPhoneCandidateChars) return;
+  const size_t starts_before = end - (kMinPhoneCandidateChars - 1);
   const size_t from = start > 0 ? base::floor_char_boundary(text, start - 1) : 0;
   const size_t to = end < text.size() ? end + base::char_length_at(text, end) : text.size();
   if (!windows->empty() && from <= windows->back().end) {
     windows->back().end = to;
-    windows->back().starts_before = end;
+    windows->back().starts_before = starts_before;
   } else {
-    windows->push_back({from, to, end});
+    windows->push_back({from, to, starts_before});
   }
 }
 
