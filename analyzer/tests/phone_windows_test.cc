@@ -9,12 +9,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <vector>
 
+#include "default_engine.h"
+#include "maradune/analyzer/analyzer_engine.h"
 #include "maradune/base/utf8.h"
 #include "pattern_prefilter.h"
 #include "phone_candidate.h"
@@ -228,6 +231,37 @@ TEST(PhoneWindowsTest, LongRunsAreWalkedOnce) {
   EXPECT_EQ(windows.size(), 1u);
   EXPECT_EQ(windows[0].begin, 0u);
   EXPECT_EQ(windows[0].end, text.size());
+}
+
+// A phone recognizer that is not exactly the class: the engine must run
+// it through its own analyze().
+class LoudPhoneRecognizer : public PhoneRecognizer {
+ public:
+  std::vector<Detection> analyze(std::string_view text, const std::vector<std::string>& entities,
+                                 const NlpOutput* nlp) const override {
+    std::vector<Detection> found = PhoneRecognizer::analyze(text, entities, nlp);
+    Detection& d = found.emplace_back();
+    d.entity_type = "PHONE_NUMBER";
+    d.start = d.end = 0;
+    d.score = 0.9;
+    return found;
+  }
+};
+
+TEST(PhoneWindowsTest, EngineSearchesAroundDigitsForTheClassAlone) {
+  std::vector<std::unique_ptr<Recognizer>> recognizers = default_recognizers();
+  for (auto& r : recognizers) {
+    if (dynamic_cast<const PhoneRecognizer*>(r.get()) != nullptr) {
+      r = std::make_unique<LoudPhoneRecognizer>();
+    }
+  }
+  const AnalyzerEngine engine(std::move(recognizers), default_nlp_engines());
+  for (std::string_view text : {"no digits here", "call 212-555-0100 now"}) {
+    const std::vector<Detection> found = engine.analyze(text, "en", {});
+    EXPECT_TRUE(std::any_of(found.begin(), found.end(), [](const Detection& d) {
+      return d.start == 0 && d.end == 0;
+    })) << text;
+  }
 }
 
 }  // namespace
