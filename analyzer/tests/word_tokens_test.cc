@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -43,7 +44,7 @@ Spans expected_before(const Spans& tokens, size_t pos, size_t count) {
                tokens.begin() + static_cast<std::ptrdiff_t>(y));
 }
 
-Spans as_spans(const std::deque<TokenSpan>& tokens) {
+Spans as_spans(std::span<const TokenSpan> tokens) {
   Spans out;
   for (const TokenSpan& t : tokens) out.emplace_back(t.start, t.end, t.ascii);
   return out;
