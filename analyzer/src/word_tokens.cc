@@ -11,9 +11,10 @@
 namespace maradune::analyzer {
 namespace {
 
-// Gaps shorter than this are scanned forward; reading back costs about as
-// much as the tokens it finds, so it pays only over longer gaps.
-constexpr size_t kJumpBytes = 64;
+// Gaps shorter than this are scanned forward: reading back passes the
+// window's tokens even where most lie before the gap, and fails where the
+// gap holds fewer than the window.
+constexpr size_t kJumpBytes = 32;
 
 bool is_letter_or_number(UChar32 c) {
   if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;
@@ -59,10 +60,13 @@ namespace {
 // a word character; `start` is set to where it begins.
 bool non_ascii_word_char_before(std::string_view text, size_t at, size_t* start) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  *start = base::floor_char_boundary(text, at - 1);
-  size_t next = *start;
+  // In well-formed text at most three continuation bytes end a character;
+  // the bound keeps the reading inside the text whatever it holds.
+  size_t lead = at - 1;
+  while (lead > 0 && at - lead < 4 && base::is_continuation_byte(bytes[lead])) --lead;
+  *start = lead;
   UChar32 c;
-  U8_NEXT(bytes, next, at, c);
+  U8_NEXT(bytes, lead, at, c);
   return c >= 0 && is_token_char(c);
 }
 
