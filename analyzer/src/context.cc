@@ -49,7 +49,9 @@ class LoweredContext {
  public:
   LoweredContext(const std::vector<std::string>& list,
                  const std::unordered_set<std::string>& requests)
-      : list_(&list), requests_(&requests), plain_(std::all_of(list.begin(), list.end(), is_lower_ascii)) {
+      : list_(&list),
+        requests_(&requests),
+        plain_(std::all_of(list.begin(), list.end(), is_lower_ascii)) {
     if (plain_) return;
     words_.reserve(list.size());
     for (const std::string& w : list) {
@@ -313,8 +315,9 @@ void enhance_with_context_in_text(const std::vector<Detection*>& detections,
             [](const Detection* a, const Detection* b) { return a->start < b->start; });
   const std::span<Detection* const> order(order_begin, order_end);
   TokensBefore scan(text, static_cast<size_t>(params.tokens_before));
-  // ASCII tokens are compared in place. Detections close together share
-  // most of their windows, so the lowered forms of the last window's other
+  // ASCII tokens are compared in place; other tokens are lowered only
+  // where a word could equal their lower case. Detections close together
+  // share most of their windows, so the lowered forms of the last window's
   // tokens, by start, are kept for the next.
   std::vector<std::pair<size_t, std::string>> lowered, next;
   for (Detection* examined : order) {

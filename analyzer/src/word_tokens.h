@@ -58,8 +58,9 @@ void for_each_token(std::string_view text, Emit&& emit);
 // exactly the last `count` of those that for_each_token() would report.
 // Where positions lie far apart only the text just before each is read;
 // however they lie, no call reads more than twice the bytes since the
-// previous position, so all calls together stay linear in the text. Holds
-// up to a few tokens without allocating.
+// previous position, so all calls together stay linear in the text. A
+// window of up to eight tokens is kept in the object itself; a larger one
+// takes room for three times min(count, text.size() / 2 + 1) tokens.
 class TokensBefore {
  public:
   // `text` must be well-formed UTF-8 and outlive this object.

@@ -206,8 +206,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"ssn", "\u0441\u043D\u0438\u043B\u0441"},
                    {},
                    "\u0441\u043D\u0438\u043B\u0441"},
-        WindowCase{"LetterBeforeAsciiJoinsToken", "\u00E9phone 555", "555", {"phone"}, {}, std::nullopt},
-        WindowCase{"UnderscoreJoinsToken", "tel_phone 555", "555", {"phone", "tel"}, {}, std::nullopt},
+        WindowCase{
+            "LetterBeforeAsciiJoinsToken", "\u00E9phone 555", "555", {"phone"}, {}, std::nullopt},
+        WindowCase{
+            "UnderscoreJoinsToken", "tel_phone 555", "555", {"phone", "tel"}, {}, std::nullopt},
         WindowCase{"DigitsJoinToken", "phone2 555", "555", {"phone"}, {}, std::nullopt},
         WindowCase{"CombiningMarkSeparates", "phone\u0301 555", "555", {"phone"}, {}, "phone"},
         WindowCase{"RequestWordLoweredInMixedList",
