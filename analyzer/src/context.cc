@@ -326,7 +326,7 @@ void enhance_with_context_in_text(const std::vector<Detection*>& detections,
     next.clear();
     const std::string* hit = nullptr;
     for (const TokenSpan& span : scan.at(d.start)) {
-      const std::string_view token = text.substr(span.start, span.end - span.start);
+      const std::string_view token(text.data() + span.start, span.end - span.start);
       if (span.ascii) {
         if (hit == nullptr) hit = words.find_ascii(token);
         continue;
