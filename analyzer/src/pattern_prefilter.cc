@@ -2,8 +2,6 @@
 
 #include <re2/re2.h>
 #include <re2/set.h>
-#include <unicode/uniset.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <array>
@@ -15,7 +13,7 @@
 #include "general_recognizers.h"
 #include "recognizer_table.h"
 #include "regex_syntax.h"
-#include "unicode_sets.h"
+#include "required_chars.h"
 
 namespace maradune::analyzer {
 namespace {
@@ -37,25 +35,6 @@ constexpr int64_t kMinGroupMemory = int64_t{4} << 20;
 // whole text almost surely does too, and the set's pass is left out: its
 // patterns are all searched.
 constexpr size_t kProbeBytes = 4096;
-
-// Digits this close together are looked at as one stretch of digits: a
-// window per digit would cost a set pass each.
-constexpr size_t kDigitGap = 16;
-
-// The characters whose absence rules patterns out, one bit each: the
-// classes that many patterns cannot match without. Bit 0, the digits, also
-// tells where matches can lie.
-const std::array<icu::UnicodeSet, 3>& required_chars() {
-  static const auto* sets = [] {
-    auto* built = new std::array<icu::UnicodeSet, 3>{
-        digit_chars(), icu::UnicodeSet(U'@', U'@'), icu::UnicodeSet(U':', U':')};
-    for (icu::UnicodeSet& set : *built) set.freeze();
-    return built;
-  }();
-  return *sets;
-}
-
-constexpr uint32_t kDigitBit = 1;
 
 }  // namespace
 
@@ -182,79 +161,11 @@ size_t PatternPrefilter::digit_reach(int slot) const {
   return slot < 0 ? SIZE_MAX : digit_reach_[static_cast<size_t>(slot)];
 }
 
-uint32_t PatternPrefilter::present(std::string_view text, TextRanges* digits) const {
-  struct Bits {
-    std::array<uint32_t, 128> ascii{};
-    // The sets with members beyond ASCII, and the first two bytes of
-    // those members' UTF-8 forms: most characters are passed over on
-    // these two bytes without being decoded.
-    std::vector<std::pair<const icu::UnicodeSet*, uint32_t>> beyond_ascii;
-    std::array<std::array<bool, 64>, 64> leads{};  // [lead - 0xC0][second - 0x80]
-  };
-  static const Bits* bits = [] {
-    auto* built = new Bits;
-    for (size_t bit = 0; bit < required_chars().size(); ++bit) {
-      const icu::UnicodeSet& set = required_chars()[bit];
-      bool beyond = false;
-      for (int32_t r = 0; r < set.getRangeCount(); ++r) {
-        for (UChar32 c = set.getRangeStart(r); c <= set.getRangeEnd(r); ++c) {
-          if (c < 0x80) {
-            built->ascii[static_cast<size_t>(c)] |= uint32_t{1} << bit;
-            continue;
-          }
-          uint8_t utf8[4];
-          int32_t length = 0;
-          U8_APPEND_UNSAFE(utf8, length, c);
-          built->leads[utf8[0] - 0xC0u][utf8[1] - 0x80u] = true;
-          beyond = true;
-        }
-      }
-      if (beyond) built->beyond_ascii.emplace_back(&set, uint32_t{1} << bit);
-    }
-    return built;
-  }();
-  const Bits& b = *bits;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const size_t n = text.size();
-  uint32_t found = 0;
-  digits->clear();
-  auto digit_at = [digits](size_t start, size_t end) {
-    if (!digits->empty() && start <= digits->back().second + kDigitGap) {
-      digits->back().second = end;
-    } else {
-      digits->emplace_back(start, end);
-    }
-  };
-  size_t i = 0;
-  while (i < n) {
-    const unsigned char lead = bytes[i];
-    if (lead < 0x80) {
-      found |= b.ascii[lead];
-      if ((b.ascii[lead] & kDigitBit) != 0) digit_at(i, i + 1);
-      ++i;
-    } else if (lead < 0xC0 || i + 1 >= n || !b.leads[lead - 0xC0u][bytes[i + 1] & 0x3Fu]) {
-      // The text is well-formed, so a lead byte's length is its character's.
-      i += std::max<std::size_t>(1, base::lead_byte_length(lead));
-    } else {
-      const size_t start = i;
-      UChar32 c;
-      U8_NEXT(bytes, i, n, c);
-      if (c < 0) continue;
-      for (const auto& [set, bit] : b.beyond_ascii) {
-        if (!set->contains(c)) continue;
-        found |= bit;
-        if ((bit & kDigitBit) != 0) digit_at(start, i);
-      }
-    }
-  }
-  return found;
-}
-
 void PatternPrefilter::flag(std::string_view text, std::vector<bool>* flags,
                             TextRanges* digit_stretches) const {
   TextRanges own_digits;
   TextRanges& digits = digit_stretches != nullptr ? *digit_stretches : own_digits;
-  const uint32_t found = present(text, &digits);
+  const uint32_t found = find_required_chars(text, &digits);
   flags->assign(size(), false);
   std::vector<bool> group_needed(groups_.size(), false);
   for (size_t slot = 0; slot < size(); ++slot) {

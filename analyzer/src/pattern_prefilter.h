@@ -61,11 +61,6 @@ class PatternPrefilter {
  private:
   struct Group;
 
-  // The characters of `text` that some pattern requires, one bit each;
-  // sets *digits to the stretches [begin, end) of the text that hold its
-  // digits, a short gap apart at most.
-  uint32_t present(std::string_view text, TextRanges* digits) const;
-
   std::unordered_map<std::string, int> slot_of_;
   std::vector<uint32_t> required_;  // per slot
   std::vector<size_t> digit_reach_;  // per slot, as digit_reach() tells it
