@@ -49,6 +49,7 @@ struct PatternPrefilter::Group {
   size_t reach = 0;
   std::vector<std::string> programs;
   std::vector<int> slot_of_entry;  // parallel to `programs`
+  std::vector<int> slots;          // each slot of the group once
 
   // The compiled set, or null when it does not compile.
   const RE2::Set* set() const {
@@ -139,6 +140,7 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
                           reach[slot] != SIZE_MAX;
     group.reach = std::max(group.reach, reach[slot]);
     group_of_[slot] = static_cast<int>(groups_.size() - 1);
+    group.slots.push_back(static_cast<int>(slot));
     for (const std::string* program : {&translated.main, &translated.at_start}) {
       if (program->empty()) continue;
       groups_.back()->programs.push_back(widen_word_classes(*program));
@@ -167,63 +169,72 @@ void PatternPrefilter::flag(std::string_view text, std::vector<bool>* flags,
   TextRanges& digits = digit_stretches != nullptr ? *digit_stretches : own_digits;
   const uint32_t found = find_required_chars(text, &digits);
   flags->assign(size(), false);
-  std::vector<bool> group_needed(groups_.size(), false);
+  auto survives = [&](int slot) { return (required_[static_cast<size_t>(slot)] & ~found) == 0; };
   for (size_t slot = 0; slot < size(); ++slot) {
-    if ((required_[slot] & ~found) != 0) continue;
-    if (group_of_[slot] < 0) {
-      (*flags)[slot] = true;
-    } else {
-      group_needed[static_cast<size_t>(group_of_[slot])] = true;
-    }
+    if (group_of_[slot] < 0 && survives(static_cast<int>(slot))) (*flags)[slot] = true;
   }
 
+  // Reserved once for every set's answers: a set reports each of its
+  // entries at most once per pass.
   std::vector<int> entries;
+  entries.reserve(2 * kGroupSize);
   auto run_set = [&](const RE2::Set& set, std::string_view part) {
     entries.clear();
     RE2::Set::ErrorInfo error;
     return set.Match(re2::StringPiece(part.data(), part.size()), &entries, &error) ||
            error.kind == RE2::Set::kNoError;
   };
-  // A match of a pattern that needs a digit, with the characters its word
-  // tests look at, lies in one of the windows around the text's digits:
-  // the set searches just those, each whole, and so finds every match it
-  // would find in the whole text.
-  std::vector<int> found_entries;
-  std::vector<Regex::Window> windows;
-  auto run_around_digits = [&](const RE2::Set& set, size_t reach) {
-    found_entries.clear();
-    digit_windows(text, digits, reach, &windows);
-    for (const Regex::Window& w : windows) {
-      if (!run_set(set, text.substr(w.begin, w.end - w.begin))) return false;
-      found_entries.insert(found_entries.end(), entries.begin(), entries.end());
+  // Flags the slots of the entries found that the required characters
+  // leave in; returns how many were not flagged before.
+  auto flag_entries = [&](const Group& group) {
+    size_t newly = 0;
+    for (int entry : entries) {
+      const auto slot = static_cast<size_t>(group.slot_of_entry[static_cast<size_t>(entry)]);
+      if (!survives(static_cast<int>(slot)) || (*flags)[slot]) continue;
+      (*flags)[slot] = true;
+      ++newly;
     }
-    entries.swap(found_entries);
-    return true;
+    return newly;
   };
+  std::vector<Regex::Window> windows;
+  windows.reserve(digits.size());
   const std::string_view probe = text.substr(0, base::floor_char_boundary(text, kProbeBytes));
-  for (size_t g = 0; g < groups_.size(); ++g) {
-    if (!group_needed[g]) continue;
-    const Group& group = *groups_[g];
-    auto survives = [&](int slot) { return (required_[static_cast<size_t>(slot)] & ~found) == 0; };
+  for (const auto& each : groups_) {
+    const Group& group = *each;
+    // The group's slots that the required characters leave in and that
+    // no entry found has flagged yet.
+    size_t unflagged = std::count_if(group.slots.begin(), group.slots.end(), survives);
+    if (unflagged == 0) continue;
     const RE2::Set* set = group.set();
     bool ran = set != nullptr;
     if (ran && probe.size() < text.size()) {
       const size_t candidates = std::count_if(group.slot_of_entry.begin(), group.slot_of_entry.end(), survives);
       ran = run_set(*set, probe) && entries.size() * 2 < candidates;
     }
-    ran = ran && (group.around_digits ? run_around_digits(*set, group.reach) : run_set(*set, text));
+    if (ran && group.around_digits) {
+      // A match of a pattern that needs a digit, with the characters its
+      // word tests look at, lies in one of the windows around the text's
+      // digits: the set searches just those, each whole, and so finds
+      // every match it would find in the whole text. Once every slot left
+      // in is flagged, the windows after hold nothing new.
+      digit_windows(text, digits, group.reach, &windows);
+      for (const Regex::Window& w : windows) {
+        ran = run_set(*set, text.substr(w.begin, w.end - w.begin));
+        if (!ran) break;
+        unflagged -= flag_entries(group);
+        if (unflagged == 0) break;
+      }
+    } else if (ran) {
+      ran = run_set(*set, text);
+      if (ran) flag_entries(group);
+    }
     if (!ran) {
       // The set is not worth its pass, does not compile or could not run:
       // every pattern of the group that the required characters leave in
       // stays in.
-      for (int slot : group.slot_of_entry) {
+      for (int slot : group.slots) {
         if (survives(slot)) (*flags)[static_cast<size_t>(slot)] = true;
       }
-      continue;
-    }
-    for (int entry : entries) {
-      const int slot = group.slot_of_entry[static_cast<size_t>(entry)];
-      if (survives(slot)) (*flags)[static_cast<size_t>(slot)] = true;
     }
   }
 }
