@@ -21,6 +21,7 @@ namespace maradune::analyzer {
 void digit_windows(std::string_view text, const TextRanges& digits, size_t reach,
                    std::vector<Regex::Window>* windows) {
   windows->clear();
+  windows->reserve(digits.size());  // at most one window per stretch
   for (const auto& [begin, end] : digits) {
     const size_t from = begin > reach ? base::floor_char_boundary(text, begin - reach) : 0;
     const size_t to =

@@ -197,7 +197,6 @@ void PatternPrefilter::flag(std::string_view text, std::vector<bool>* flags,
     return newly;
   };
   std::vector<Regex::Window> windows;
-  windows.reserve(digits.size());
   const std::string_view probe = text.substr(0, base::floor_char_boundary(text, kProbeBytes));
   for (const auto& each : groups_) {
     const Group& group = *each;

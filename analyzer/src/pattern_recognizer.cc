@@ -42,6 +42,8 @@ std::vector<size_t> remove_contained(const std::vector<Detection>& found,
                                      const std::vector<size_t>& order) {
   std::vector<size_t> kept;
   std::vector<size_t> reaching;  // indexes into `kept` whose end >= current start
+  kept.reserve(order.size());
+  reaching.reserve(order.size());
   for (size_t i : order) {
     const Detection& d = found[i];
     std::erase_if(reaching, [&](size_t k) { return found[kept[k]].end < d.start; });
@@ -112,7 +114,10 @@ std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_
 
   std::vector<Detection> found;
   const std::vector<Pattern>& patterns = r.patterns();
+  // Windows are rebuilt only when a pattern's reach differs from the
+  // last one's.
   std::vector<Regex::Window> windows;
+  size_t windows_reach = SIZE_MAX;
   const std::optional<Validator> check = r.validator();
   for (size_t p = 0; p < patterns.size(); ++p) {
     if (p < 64 && (selected >> p & 1) == 0) continue;
@@ -137,7 +142,10 @@ std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_
                              ? (*bounds.reaches)[p]
                              : SIZE_MAX;
     if (bounds.digits != nullptr && reach != SIZE_MAX) {
-      digit_windows(text, *bounds.digits, reach, &windows);
+      if (reach != windows_reach) {
+        digit_windows(text, *bounds.digits, reach, &windows);
+        windows_reach = reach;
+      }
       pattern.regex().for_each_match_in(text, windows, visit);
     } else {
       pattern.regex().for_each_match(text, visit);
@@ -149,6 +157,9 @@ std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_
       found.push_back(detection(m, r.word_list_score()));
     });
   }
+
+  // A lone detection is kept as it is.
+  if (found.size() <= 1) return found;
 
   // Sorted and filtered by index, then moved once: sorting the detections
   // themselves would hold a second list of them.
