@@ -60,7 +60,8 @@ const Tables& tables() {
 
 // The first offset at or after `i` whose byte is one stops_at() names or
 // not ASCII, or the start of the last partial word: prose is mostly
-// letters and spaces, which eight bytes at a time pass over.
+// letters and spaces, which eight bytes at a time pass over. Bytes past
+// that offset may be any.
 size_t next_byte_to_read(const unsigned char* bytes, size_t i, size_t n) {
   constexpr uint64_t kOnes = 0x0101010101010101;
   constexpr uint64_t kHigh = kOnes * 0x80;
@@ -110,15 +111,24 @@ uint32_t find_required_chars(std::string_view text, TextRanges* digits) {
   };
   size_t i = 0;
   while (i < n) {
-    if (t.words_skippable) {
-      i = next_byte_to_read(bytes, i, n);
-      if (i >= n) break;
-    }
     const unsigned char lead = bytes[i];
     if (lead < 0x80) {
+      if (t.ascii[lead] == 0) {
+        i = t.words_skippable ? next_byte_to_read(bytes, i + 1, n) : i + 1;
+        continue;
+      }
       found |= t.ascii[lead];
-      if ((t.ascii[lead] & kDigitBit) != 0) digit_at(i, i + 1);
-      ++i;
+      if ((t.ascii[lead] & kDigitBit) == 0) {
+        ++i;
+        continue;
+      }
+      // A run of ASCII digits is one stretch, taken whole.
+      const size_t start = i;
+      do {
+        found |= t.ascii[bytes[i]];
+        ++i;
+      } while (i < n && bytes[i] < 0x80 && (t.ascii[bytes[i]] & kDigitBit) != 0);
+      digit_at(start, i);
     } else if (lead < 0xC0 || i + 1 >= n || !t.leads[lead - 0xC0u][bytes[i + 1] & 0x3Fu]) {
       // The text is well-formed, so a lead byte's length is its character's.
       i += std::max<std::size_t>(1, base::lead_byte_length(lead));
