@@ -106,6 +106,8 @@ uint32_t find_required_chars(std::string_view text, TextRanges* digits) {
     if (!digits->empty() && start <= digits->back().second + kDigitGap) {
       digits->back().second = end;
     } else {
+      // Room for the few stretches of a typical paragraph at once.
+      if (digits->empty()) digits->reserve(8);
       digits->emplace_back(start, end);
     }
   };
