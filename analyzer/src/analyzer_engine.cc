@@ -262,6 +262,7 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
     }
     std::vector<bool> flags;
     TextRanges digits;
+    PatternPrefilter::DigitHits hits;
     bool flagged = false;
     for (size_t k = 0; k < learnt->members.size(); ++k) {
       const Plan::Member& m = learnt->members[k];
@@ -276,7 +277,7 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
         continue;
       }
       if (!flagged && learnt->prefiltered) {
-        PatternPrefilter::built_in().flag(text, &flags, &digits);
+        PatternPrefilter::built_in().flag(text, &flags, &digits, &hits);
         flagged = true;
       }
       // Patterns the prefilter rules out are not searched; when that
@@ -292,7 +293,8 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
       }
       if (any) {
         keep(analyze_selected(*m.patterns, text, selected,
-                              DigitBounds{flagged ? &digits : nullptr, &m.reaches}));
+                              DigitBounds{flagged ? &digits : nullptr, &m.reaches,
+                                          flagged ? &hits : nullptr, &m.slots}));
       }
     }
   } else {

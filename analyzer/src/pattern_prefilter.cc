@@ -23,6 +23,9 @@ namespace {
 // cache them on number-rich text; a few mid-sized sets of alike patterns
 // stay cheap, and each set left out saves a pass over the text.
 constexpr size_t kGroupSize = 32;
+// A slot has at most two entries in its set (the pattern's program and the
+// one anchored at the text's start); each window's finds are one word.
+static_assert(2 * kGroupSize <= 64);
 
 // Memory for all sets' programs and their lazily built automata, shared
 // out evenly; a text that exhausts a set's share only loses the shortcut
@@ -99,6 +102,7 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
     const size_t reach = pattern_max_bytes(pattern);
     digit_reach_.push_back((required & kDigitBit) != 0 ? reach : SIZE_MAX);
     group_of_.push_back(-1);
+    entry_bits_.push_back(0);
     sources.push_back(pattern);
   }
 
@@ -144,6 +148,7 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
     for (const std::string* program : {&translated.main, &translated.at_start}) {
       if (program->empty()) continue;
       groups_.back()->programs.push_back(widen_word_classes(*program));
+      entry_bits_[slot] |= uint64_t{1} << groups_.back()->slot_of_entry.size();
       groups_.back()->slot_of_entry.push_back(static_cast<int>(slot));
     }
   }
@@ -163,8 +168,23 @@ size_t PatternPrefilter::digit_reach(int slot) const {
   return slot < 0 ? SIZE_MAX : digit_reach_[static_cast<size_t>(slot)];
 }
 
+bool PatternPrefilter::DigitHits::may_match_in(int slot, size_t begin, size_t end) const {
+  if (prefilter_ == nullptr || slot < 0) return true;
+  const int group = prefilter_->group_of_[static_cast<size_t>(slot)];
+  if (group < 0) return true;
+  // The group's last window starting at or before `begin`.
+  auto after = std::upper_bound(windows_.begin(), windows_.end(), std::make_pair(group, begin),
+                                [](const std::pair<int, size_t>& key, const Window& w) {
+                                  return key < std::make_pair(w.group, w.begin);
+                                });
+  if (after == windows_.begin()) return true;
+  const Window& w = *(after - 1);
+  if (w.group != group || end > w.end) return true;
+  return (w.entries & prefilter_->entry_bits_[static_cast<size_t>(slot)]) != 0;
+}
+
 void PatternPrefilter::flag(std::string_view text, std::vector<bool>* flags,
-                            TextRanges* digit_stretches) const {
+                            TextRanges* digit_stretches, DigitHits* hits) const {
   TextRanges own_digits;
   TextRanges& digits = digit_stretches != nullptr ? *digit_stretches : own_digits;
   const uint32_t found = find_required_chars(text, &digits);
@@ -197,9 +217,14 @@ void PatternPrefilter::flag(std::string_view text, std::vector<bool>* flags,
     return newly;
   };
   std::vector<Regex::Window> windows;
+  if (hits != nullptr) {
+    hits->prefilter_ = this;
+    hits->windows_.clear();
+    hits->windows_.reserve(digits.size() * groups_.size());  // a window per stretch at most
+  }
   const std::string_view probe = text.substr(0, base::floor_char_boundary(text, kProbeBytes));
-  for (const auto& each : groups_) {
-    const Group& group = *each;
+  for (size_t g = 0; g < groups_.size(); ++g) {
+    const Group& group = *groups_[g];
     // The group's slots that the required characters leave in and that
     // no entry found has flagged yet.
     size_t unflagged = std::count_if(group.slots.begin(), group.slots.end(), survives);
@@ -220,6 +245,11 @@ void PatternPrefilter::flag(std::string_view text, std::vector<bool>* flags,
       for (const Regex::Window& w : windows) {
         ran = run_set(*set, text.substr(w.begin, w.end - w.begin));
         if (!ran) break;
+        if (hits != nullptr) {
+          uint64_t found_here = 0;
+          for (int entry : entries) found_here |= uint64_t{1} << entry;
+          hits->windows_.push_back({static_cast<int>(g), w.begin, w.end, found_here});
+        }
         unflagged -= flag_entries(group);
         if (unflagged == 0) break;
       }

@@ -50,13 +50,37 @@ class PatternPrefilter {
   // anchors aside); SIZE_MAX otherwise, and for slot -1.
   size_t digit_reach(int slot) const;
 
+  // Where one flag() pass looked around a text's digits and which patterns
+  // it found there. Byte offsets only; it belongs to the call that made it.
+  class DigitHits {
+   public:
+    // False only when a match of slot `slot`'s pattern cannot lie in
+    // [begin, end): the range lies inside one window the pass searched
+    // whole, and the pattern has no match there. True otherwise, and for
+    // slot -1.
+    bool may_match_in(int slot, std::size_t begin, std::size_t end) const;
+
+   private:
+    friend class PatternPrefilter;
+    struct Window {
+      int group;
+      std::size_t begin;
+      std::size_t end;
+      std::uint64_t entries;  // bit i: the group's entry i has a match here
+    };
+    const PatternPrefilter* prefilter_ = nullptr;
+    std::vector<Window> windows_;  // by group, then by begin
+  };
+
   // Resizes *flags to size() and sets flag i for every slot i whose pattern
   // may match somewhere in `text` (valid UTF-8). A clear flag is exact: the
   // slot's pattern has no match in `text`. A set that cannot run on `text`
   // (it ran out of memory) flags all its patterns. When `digits` is
   // given, sets it to stretches that hold every digit of `text`, as
-  // digit_windows() takes them.
-  void flag(std::string_view text, std::vector<bool>* flags, TextRanges* digits = nullptr) const;
+  // digit_windows() takes them; when `hits` is given, records in it the
+  // windows searched around those digits and what each held.
+  void flag(std::string_view text, std::vector<bool>* flags, TextRanges* digits = nullptr,
+            DigitHits* hits = nullptr) const;
 
  private:
   struct Group;
@@ -65,6 +89,7 @@ class PatternPrefilter {
   std::vector<uint32_t> required_;  // per slot
   std::vector<size_t> digit_reach_;  // per slot, as digit_reach() tells it
   std::vector<int> group_of_;       // per slot; -1: no set, always flagged
+  std::vector<uint64_t> entry_bits_;  // per slot: its entries in its group's set
   std::vector<std::unique_ptr<Group>> groups_;
 };
 
