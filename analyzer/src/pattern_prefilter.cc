@@ -152,6 +152,9 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
       groups_.back()->slot_of_entry.push_back(static_cast<int>(slot));
     }
   }
+  for (size_t slot = 0; slot < group_of_.size(); ++slot) {
+    if (group_of_[slot] < 0) ungrouped_.push_back(static_cast<int>(slot));
+  }
   for (auto& group : groups_) {
     group->memory = std::max(kMinGroupMemory, kTotalMemory / static_cast<int64_t>(groups_.size()));
   }
@@ -190,8 +193,8 @@ void PatternPrefilter::flag(std::string_view text, std::vector<bool>* flags,
   const uint32_t found = find_required_chars(text, &digits);
   flags->assign(size(), false);
   auto survives = [&](int slot) { return (required_[static_cast<size_t>(slot)] & ~found) == 0; };
-  for (size_t slot = 0; slot < size(); ++slot) {
-    if (group_of_[slot] < 0 && survives(static_cast<int>(slot))) (*flags)[slot] = true;
+  for (int slot : ungrouped_) {
+    if (survives(slot)) (*flags)[static_cast<size_t>(slot)] = true;
   }
 
   // Reserved once for every set's answers: a set reports each of its

@@ -89,6 +89,7 @@ class PatternPrefilter {
   std::vector<uint32_t> required_;  // per slot
   std::vector<size_t> digit_reach_;  // per slot, as digit_reach() tells it
   std::vector<int> group_of_;       // per slot; -1: no set, always flagged
+  std::vector<int> ungrouped_;      // the slots with no set
   std::vector<uint64_t> entry_bits_;  // per slot: its entries in its group's set
   std::vector<std::unique_ptr<Group>> groups_;
 };
