@@ -54,10 +54,10 @@ class PatternPrefilter {
   // it found there. Byte offsets only; it belongs to the call that made it.
   class DigitHits {
    public:
-    // False only when a match of slot `slot`'s pattern cannot lie in
-    // [begin, end): the range lies inside one window the pass searched
-    // whole, and the pattern has no match there. True otherwise, and for
-    // slot -1.
+    // False only when no match of slot `slot`'s pattern, together with the
+    // characters just before and after it, lies inside [begin, end): the
+    // range lies inside one window the pass searched whole and found no
+    // such match in. True otherwise, and for slot -1.
     bool may_match_in(int slot, std::size_t begin, std::size_t end) const;
 
    private:
