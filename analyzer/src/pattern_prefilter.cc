@@ -155,6 +155,8 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
   for (size_t slot = 0; slot < group_of_.size(); ++slot) {
     if (group_of_[slot] < 0) ungrouped_.push_back(static_cast<int>(slot));
   }
+  digit_groups_ = static_cast<size_t>(
+      std::count_if(groups_.begin(), groups_.end(), [](const auto& group) { return group->around_digits; }));
   for (auto& group : groups_) {
     group->memory = std::max(kMinGroupMemory, kTotalMemory / static_cast<int64_t>(groups_.size()));
   }
@@ -223,7 +225,6 @@ void PatternPrefilter::flag(std::string_view text, std::vector<bool>* flags,
   if (hits != nullptr) {
     hits->prefilter_ = this;
     hits->windows_.clear();
-    hits->windows_.reserve(digits.size() * groups_.size());  // a window per stretch at most
   }
   const std::string_view probe = text.substr(0, base::floor_char_boundary(text, kProbeBytes));
   for (size_t g = 0; g < groups_.size(); ++g) {
@@ -245,6 +246,9 @@ void PatternPrefilter::flag(std::string_view text, std::vector<bool>* flags,
       // every match it would find in the whole text. Once every slot left
       // in is flagged, the windows after hold nothing new.
       digit_windows(text, digits, group.reach, &windows);
+      // The sets searched around digits come by growing reach, so none
+      // after this one has more windows.
+      if (hits != nullptr && hits->windows_.empty()) hits->windows_.reserve(windows.size() * digit_groups_);
       for (const Regex::Window& w : windows) {
         ran = run_set(*set, text.substr(w.begin, w.end - w.begin));
         if (!ran) break;

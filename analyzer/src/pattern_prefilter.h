@@ -92,6 +92,7 @@ class PatternPrefilter {
   std::vector<int> ungrouped_;      // the slots with no set
   std::vector<uint64_t> entry_bits_;  // per slot: its entries in its group's set
   std::vector<std::unique_ptr<Group>> groups_;
+  size_t digit_groups_ = 0;  // the groups searched around digits
 };
 
 }  // namespace maradune::analyzer
