@@ -118,7 +118,6 @@ std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_
   // last one's.
   std::vector<Regex::Window> windows;
   size_t windows_reach = SIZE_MAX;
-  std::vector<Regex::Window> searched;  // the windows one pattern is searched in
   const std::optional<Validator> check = r.validator();
   for (size_t p = 0; p < patterns.size(); ++p) {
     if (p < 64 && (selected >> p & 1) == 0) continue;
@@ -147,17 +146,19 @@ std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_
         digit_windows(text, *bounds.digits, reach, &windows);
         windows_reach = reach;
       }
+      // Windows the prefilter found no match of this pattern in are
+      // dropped in place; the list is then rebuilt for the next pattern.
       const int slot = bounds.slots != nullptr && p < bounds.slots->size() ? (*bounds.slots)[p] : -1;
-      const std::vector<Regex::Window>* in = &windows;
       if (bounds.hits != nullptr && slot >= 0) {
-        searched.clear();
-        searched.reserve(windows.size());
-        for (const Regex::Window& w : windows) {
-          if (bounds.hits->may_match_in(slot, w.begin, w.end)) searched.push_back(w);
+        auto kept_end = std::remove_if(windows.begin(), windows.end(), [&](const Regex::Window& w) {
+          return !bounds.hits->may_match_in(slot, w.begin, w.end);
+        });
+        if (kept_end != windows.end()) {
+          windows.erase(kept_end, windows.end());
+          windows_reach = SIZE_MAX;
         }
-        in = &searched;
       }
-      pattern.regex().for_each_match_in(text, *in, visit);
+      pattern.regex().for_each_match_in(text, windows, visit);
     } else {
       pattern.regex().for_each_match(text, visit);
     }
