@@ -4,7 +4,6 @@
 #include <re2/set.h>
 
 #include <algorithm>
-#include <array>
 #include <mutex>
 #include <utility>
 

@@ -58,10 +58,10 @@ const Tables& tables() {
   return *built;
 }
 
-// The first offset at or after `i` whose byte is one stops_at() names or
-// not ASCII, or the start of the last partial word: prose is mostly
-// letters and spaces, which eight bytes at a time pass over. Bytes past
-// that offset may be any.
+// The first offset at or after `i` whose byte stops_at() names or is not
+// ASCII, looked for eight bytes at a time: prose is mostly letters and
+// spaces. When no whole eight bytes from `i` on hold one, the offset of
+// the fewer than eight left, which the caller reads one by one.
 size_t next_byte_to_read(const unsigned char* bytes, size_t i, size_t n) {
   constexpr uint64_t kOnes = 0x0101010101010101;
   constexpr uint64_t kHigh = kOnes * 0x80;
