@@ -268,9 +268,10 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
     }
     std::vector<bool> flags;
     TextRanges digits;
+    PatternPrefilter::DigitHits hits;
     bool flagged = false;
     auto flag = [&] {
-      if (!flagged) PatternPrefilter::built_in().flag(text, &flags, &digits);
+      if (!flagged) PatternPrefilter::built_in().flag(text, &flags, &digits, &hits);
       flagged = true;
     };
     for (size_t k = 0; k < learnt->members.size(); ++k) {
@@ -307,7 +308,8 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
       }
       if (any) {
         keep(analyze_selected(*m.patterns, text, selected,
-                              DigitBounds{flagged ? &digits : nullptr, &m.reaches}));
+                              DigitBounds{flagged ? &digits : nullptr, &m.reaches,
+                                          flagged ? &hits : nullptr, &m.slots}));
       }
     }
   } else {

@@ -21,10 +21,20 @@ namespace maradune::analyzer {
 void digit_windows(std::string_view text, const TextRanges& digits, size_t reach,
                    std::vector<Regex::Window>* windows) {
   windows->clear();
+  windows->reserve(digits.size());  // at most one window per stretch
   for (const auto& [begin, end] : digits) {
-    const size_t from = begin > reach ? base::floor_char_boundary(text, begin - reach) : 0;
-    const size_t to =
-        text.size() - end > reach ? base::ceil_char_boundary(text, end + reach) : text.size();
+    // Most edges fall on ASCII, where every offset starts a character.
+    auto ascii_at = [&](size_t at) { return static_cast<unsigned char>(text[at]) < 0x80; };
+    size_t from = 0;
+    if (begin > reach) {
+      from = begin - reach;
+      if (!ascii_at(from)) from = base::floor_char_boundary(text, from);
+    }
+    size_t to = text.size();
+    if (text.size() - end > reach) {
+      to = end + reach;
+      if (!ascii_at(to)) to = base::ceil_char_boundary(text, to);
+    }
     if (!windows->empty() && from <= windows->back().end) {
       windows->back().end = std::max(windows->back().end, to);
       windows->back().starts_before = end;

@@ -2,11 +2,8 @@
 
 #include <re2/re2.h>
 #include <re2/set.h>
-#include <unicode/uniset.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
-#include <array>
 #include <mutex>
 #include <utility>
 
@@ -15,7 +12,7 @@
 #include "general_recognizers.h"
 #include "recognizer_table.h"
 #include "regex_syntax.h"
-#include "unicode_sets.h"
+#include "required_chars.h"
 
 namespace maradune::analyzer {
 namespace {
@@ -25,6 +22,9 @@ namespace {
 // cache them on number-rich text; a few mid-sized sets of alike patterns
 // stay cheap, and each set left out saves a pass over the text.
 constexpr size_t kGroupSize = 32;
+// A slot has at most two entries in its set (the pattern's program and the
+// one anchored at the text's start); each window's finds are one word.
+static_assert(2 * kGroupSize <= 64);
 
 // Memory for all sets' programs and their lazily built automata, shared
 // out evenly; a text that exhausts a set's share only loses the shortcut
@@ -37,25 +37,6 @@ constexpr int64_t kMinGroupMemory = int64_t{4} << 20;
 // whole text almost surely does too, and the set's pass is left out: its
 // patterns are all searched.
 constexpr size_t kProbeBytes = 4096;
-
-// Digits this close together are looked at as one stretch of digits: a
-// window per digit would cost a set pass each.
-constexpr size_t kDigitGap = 16;
-
-// The characters whose absence rules patterns out, one bit each: the
-// classes that many patterns cannot match without. Bit 0, the digits, also
-// tells where matches can lie.
-const std::array<icu::UnicodeSet, 3>& required_chars() {
-  static const auto* sets = [] {
-    auto* built = new std::array<icu::UnicodeSet, 3>{
-        digit_chars(), icu::UnicodeSet(U'@', U'@'), icu::UnicodeSet(U':', U':')};
-    for (icu::UnicodeSet& set : *built) set.freeze();
-    return built;
-  }();
-  return *sets;
-}
-
-constexpr uint32_t kDigitBit = 1;
 
 }  // namespace
 
@@ -70,6 +51,7 @@ struct PatternPrefilter::Group {
   size_t reach = 0;
   std::vector<std::string> programs;
   std::vector<int> slot_of_entry;  // parallel to `programs`
+  std::vector<int> slots;          // each slot of the group once
 
   // The compiled set, or null when it does not compile.
   const RE2::Set* set() const {
@@ -119,6 +101,7 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
     const size_t reach = pattern_max_bytes(pattern);
     digit_reach_.push_back((required & kDigitBit) != 0 ? reach : SIZE_MAX);
     group_of_.push_back(-1);
+    entry_bits_.push_back(0);
     sources.push_back(pattern);
   }
 
@@ -160,12 +143,19 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
                           reach[slot] != SIZE_MAX;
     group.reach = std::max(group.reach, reach[slot]);
     group_of_[slot] = static_cast<int>(groups_.size() - 1);
+    group.slots.push_back(static_cast<int>(slot));
     for (const std::string* program : {&translated.main, &translated.at_start}) {
       if (program->empty()) continue;
       groups_.back()->programs.push_back(widen_word_classes(*program));
+      entry_bits_[slot] |= uint64_t{1} << groups_.back()->slot_of_entry.size();
       groups_.back()->slot_of_entry.push_back(static_cast<int>(slot));
     }
   }
+  for (size_t slot = 0; slot < group_of_.size(); ++slot) {
+    if (group_of_[slot] < 0) ungrouped_.push_back(static_cast<int>(slot));
+  }
+  digit_groups_ = static_cast<size_t>(
+      std::count_if(groups_.begin(), groups_.end(), [](const auto& group) { return group->around_digits; }));
   for (auto& group : groups_) {
     group->memory = std::max(kMinGroupMemory, kTotalMemory / static_cast<int64_t>(groups_.size()));
   }
@@ -182,137 +172,104 @@ size_t PatternPrefilter::digit_reach(int slot) const {
   return slot < 0 ? SIZE_MAX : digit_reach_[static_cast<size_t>(slot)];
 }
 
-uint32_t PatternPrefilter::present(std::string_view text, TextRanges* digits) const {
-  struct Bits {
-    std::array<uint32_t, 128> ascii{};
-    // The sets with members beyond ASCII, and the first two bytes of
-    // those members' UTF-8 forms: most characters are passed over on
-    // these two bytes without being decoded.
-    std::vector<std::pair<const icu::UnicodeSet*, uint32_t>> beyond_ascii;
-    std::array<std::array<bool, 64>, 64> leads{};  // [lead - 0xC0][second - 0x80]
-  };
-  static const Bits* bits = [] {
-    auto* built = new Bits;
-    for (size_t bit = 0; bit < required_chars().size(); ++bit) {
-      const icu::UnicodeSet& set = required_chars()[bit];
-      bool beyond = false;
-      for (int32_t r = 0; r < set.getRangeCount(); ++r) {
-        for (UChar32 c = set.getRangeStart(r); c <= set.getRangeEnd(r); ++c) {
-          if (c < 0x80) {
-            built->ascii[static_cast<size_t>(c)] |= uint32_t{1} << bit;
-            continue;
-          }
-          uint8_t utf8[4];
-          int32_t length = 0;
-          U8_APPEND_UNSAFE(utf8, length, c);
-          built->leads[utf8[0] - 0xC0u][utf8[1] - 0x80u] = true;
-          beyond = true;
-        }
-      }
-      if (beyond) built->beyond_ascii.emplace_back(&set, uint32_t{1} << bit);
-    }
-    return built;
-  }();
-  const Bits& b = *bits;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const size_t n = text.size();
-  uint32_t found = 0;
-  digits->clear();
-  auto digit_at = [digits](size_t start, size_t end) {
-    if (!digits->empty() && start <= digits->back().second + kDigitGap) {
-      digits->back().second = end;
-    } else {
-      digits->emplace_back(start, end);
-    }
-  };
-  size_t i = 0;
-  while (i < n) {
-    const unsigned char lead = bytes[i];
-    if (lead < 0x80) {
-      found |= b.ascii[lead];
-      if ((b.ascii[lead] & kDigitBit) != 0) digit_at(i, i + 1);
-      ++i;
-    } else if (lead < 0xC0 || i + 1 >= n || !b.leads[lead - 0xC0u][bytes[i + 1] & 0x3Fu]) {
-      // The text is well-formed, so a lead byte's length is its character's.
-      i += std::max<std::size_t>(1, base::lead_byte_length(lead));
-    } else {
-      const size_t start = i;
-      UChar32 c;
-      U8_NEXT(bytes, i, n, c);
-      if (c < 0) continue;
-      for (const auto& [set, bit] : b.beyond_ascii) {
-        if (!set->contains(c)) continue;
-        found |= bit;
-        if ((bit & kDigitBit) != 0) digit_at(start, i);
-      }
-    }
-  }
-  return found;
+bool PatternPrefilter::DigitHits::may_match_in(int slot, size_t begin, size_t end) const {
+  if (prefilter_ == nullptr || slot < 0) return true;
+  const int group = prefilter_->group_of_[static_cast<size_t>(slot)];
+  if (group < 0) return true;
+  // The group's last window starting at or before `begin`.
+  auto after = std::upper_bound(windows_.begin(), windows_.end(), std::make_pair(group, begin),
+                                [](const std::pair<int, size_t>& key, const Window& w) {
+                                  return key < std::make_pair(w.group, w.begin);
+                                });
+  if (after == windows_.begin()) return true;
+  const Window& w = *(after - 1);
+  if (w.group != group || end > w.end) return true;
+  return (w.entries & prefilter_->entry_bits_[static_cast<size_t>(slot)]) != 0;
 }
 
 void PatternPrefilter::flag(std::string_view text, std::vector<bool>* flags,
-                            TextRanges* digit_stretches) const {
+                            TextRanges* digit_stretches, DigitHits* hits) const {
   TextRanges own_digits;
   TextRanges& digits = digit_stretches != nullptr ? *digit_stretches : own_digits;
-  const uint32_t found = present(text, &digits);
+  const uint32_t found = find_required_chars(text, &digits);
   flags->assign(size(), false);
-  std::vector<bool> group_needed(groups_.size(), false);
-  for (size_t slot = 0; slot < size(); ++slot) {
-    if ((required_[slot] & ~found) != 0) continue;
-    if (group_of_[slot] < 0) {
-      (*flags)[slot] = true;
-    } else {
-      group_needed[static_cast<size_t>(group_of_[slot])] = true;
-    }
+  auto survives = [&](int slot) { return (required_[static_cast<size_t>(slot)] & ~found) == 0; };
+  for (int slot : ungrouped_) {
+    if (survives(slot)) (*flags)[static_cast<size_t>(slot)] = true;
   }
 
+  // Reserved once for every set's answers: a set reports each of its
+  // entries at most once per pass.
   std::vector<int> entries;
+  entries.reserve(2 * kGroupSize);
   auto run_set = [&](const RE2::Set& set, std::string_view part) {
     entries.clear();
     RE2::Set::ErrorInfo error;
     return set.Match(re2::StringPiece(part.data(), part.size()), &entries, &error) ||
            error.kind == RE2::Set::kNoError;
   };
-  // A match of a pattern that needs a digit, with the characters its word
-  // tests look at, lies in one of the windows around the text's digits:
-  // the set searches just those, each whole, and so finds every match it
-  // would find in the whole text.
-  std::vector<int> found_entries;
-  std::vector<Regex::Window> windows;
-  auto run_around_digits = [&](const RE2::Set& set, size_t reach) {
-    found_entries.clear();
-    digit_windows(text, digits, reach, &windows);
-    for (const Regex::Window& w : windows) {
-      if (!run_set(set, text.substr(w.begin, w.end - w.begin))) return false;
-      found_entries.insert(found_entries.end(), entries.begin(), entries.end());
+  // Flags the slots of the entries found that the required characters
+  // leave in; returns how many were not flagged before.
+  auto flag_entries = [&](const Group& group) {
+    size_t newly = 0;
+    for (int entry : entries) {
+      const auto slot = static_cast<size_t>(group.slot_of_entry[static_cast<size_t>(entry)]);
+      if (!survives(static_cast<int>(slot)) || (*flags)[slot]) continue;
+      (*flags)[slot] = true;
+      ++newly;
     }
-    entries.swap(found_entries);
-    return true;
+    return newly;
   };
+  std::vector<Regex::Window> windows;
+  if (hits != nullptr) {
+    hits->prefilter_ = this;
+    hits->windows_.clear();
+  }
   const std::string_view probe = text.substr(0, base::floor_char_boundary(text, kProbeBytes));
   for (size_t g = 0; g < groups_.size(); ++g) {
-    if (!group_needed[g]) continue;
     const Group& group = *groups_[g];
-    auto survives = [&](int slot) { return (required_[static_cast<size_t>(slot)] & ~found) == 0; };
+    // The group's slots that the required characters leave in and that
+    // no entry found has flagged yet.
+    size_t unflagged = std::count_if(group.slots.begin(), group.slots.end(), survives);
+    if (unflagged == 0) continue;
     const RE2::Set* set = group.set();
     bool ran = set != nullptr;
     if (ran && probe.size() < text.size()) {
       const size_t candidates = std::count_if(group.slot_of_entry.begin(), group.slot_of_entry.end(), survives);
       ran = run_set(*set, probe) && entries.size() * 2 < candidates;
     }
-    ran = ran && (group.around_digits ? run_around_digits(*set, group.reach) : run_set(*set, text));
+    if (ran && group.around_digits) {
+      // A match of a pattern that needs a digit, with the characters its
+      // word tests look at, lies in one of the windows around the text's
+      // digits: the set searches just those, each whole, and so finds
+      // every match it would find in the whole text. Once every slot left
+      // in is flagged, the windows after hold nothing new.
+      digit_windows(text, digits, group.reach, &windows);
+      // The sets searched around digits come by growing reach, so none
+      // after this one has more windows.
+      if (hits != nullptr && hits->windows_.empty()) hits->windows_.reserve(windows.size() * digit_groups_);
+      for (const Regex::Window& w : windows) {
+        ran = run_set(*set, text.substr(w.begin, w.end - w.begin));
+        if (!ran) break;
+        if (hits != nullptr) {
+          uint64_t found_here = 0;
+          for (int entry : entries) found_here |= uint64_t{1} << entry;
+          hits->windows_.push_back({static_cast<int>(g), w.begin, w.end, found_here});
+        }
+        unflagged -= flag_entries(group);
+        if (unflagged == 0) break;
+      }
+    } else if (ran) {
+      ran = run_set(*set, text);
+      if (ran) flag_entries(group);
+    }
     if (!ran) {
       // The set is not worth its pass, does not compile or could not run:
       // every pattern of the group that the required characters leave in
       // stays in.
-      for (int slot : group.slot_of_entry) {
+      for (int slot : group.slots) {
         if (survives(slot)) (*flags)[static_cast<size_t>(slot)] = true;
       }
-      continue;
-    }
-    for (int entry : entries) {
-      const int slot = group.slot_of_entry[static_cast<size_t>(entry)];
-      if (survives(slot)) (*flags)[static_cast<size_t>(slot)] = true;
     }
   }
 }

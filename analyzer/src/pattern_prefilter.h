@@ -50,27 +50,49 @@ class PatternPrefilter {
   // anchors aside); SIZE_MAX otherwise, and for slot -1.
   size_t digit_reach(int slot) const;
 
+  // Where one flag() pass looked around a text's digits and which patterns
+  // it found there. Byte offsets only; it belongs to the call that made it.
+  class DigitHits {
+   public:
+    // False only when no match of slot `slot`'s pattern, together with the
+    // characters just before and after it, lies inside [begin, end): the
+    // range lies inside one window the pass searched whole and found no
+    // such match in. True otherwise, and for slot -1.
+    bool may_match_in(int slot, std::size_t begin, std::size_t end) const;
+
+   private:
+    friend class PatternPrefilter;
+    struct Window {
+      int group;
+      std::size_t begin;
+      std::size_t end;
+      std::uint64_t entries;  // bit i: the group's entry i has a match here
+    };
+    const PatternPrefilter* prefilter_ = nullptr;
+    std::vector<Window> windows_;  // by group, then by begin
+  };
+
   // Resizes *flags to size() and sets flag i for every slot i whose pattern
   // may match somewhere in `text` (valid UTF-8). A clear flag is exact: the
   // slot's pattern has no match in `text`. A set that cannot run on `text`
   // (it ran out of memory) flags all its patterns. When `digits` is
   // given, sets it to stretches that hold every digit of `text`, as
-  // digit_windows() takes them.
-  void flag(std::string_view text, std::vector<bool>* flags, TextRanges* digits = nullptr) const;
+  // digit_windows() takes them; when `hits` is given, records in it the
+  // windows searched around those digits and what each held.
+  void flag(std::string_view text, std::vector<bool>* flags, TextRanges* digits = nullptr,
+            DigitHits* hits = nullptr) const;
 
  private:
   struct Group;
-
-  // The characters of `text` that some pattern requires, one bit each;
-  // sets *digits to the stretches [begin, end) of the text that hold its
-  // digits, a short gap apart at most.
-  uint32_t present(std::string_view text, TextRanges* digits) const;
 
   std::unordered_map<std::string, int> slot_of_;
   std::vector<uint32_t> required_;  // per slot
   std::vector<size_t> digit_reach_;  // per slot, as digit_reach() tells it
   std::vector<int> group_of_;       // per slot; -1: no set, always flagged
+  std::vector<int> ungrouped_;      // the slots with no set
+  std::vector<uint64_t> entry_bits_;  // per slot: its entries in its group's set
   std::vector<std::unique_ptr<Group>> groups_;
+  size_t digit_groups_ = 0;  // the groups searched around digits
 };
 
 }  // namespace maradune::analyzer

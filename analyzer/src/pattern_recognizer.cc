@@ -42,6 +42,8 @@ std::vector<size_t> remove_contained(const std::vector<Detection>& found,
                                      const std::vector<size_t>& order) {
   std::vector<size_t> kept;
   std::vector<size_t> reaching;  // indexes into `kept` whose end >= current start
+  kept.reserve(order.size());
+  reaching.reserve(order.size());
   for (size_t i : order) {
     const Detection& d = found[i];
     std::erase_if(reaching, [&](size_t k) { return found[kept[k]].end < d.start; });
@@ -112,7 +114,10 @@ std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_
 
   std::vector<Detection> found;
   const std::vector<Pattern>& patterns = r.patterns();
+  // Windows are rebuilt only when a pattern's reach differs from the
+  // last one's.
   std::vector<Regex::Window> windows;
+  size_t windows_reach = SIZE_MAX;
   const std::optional<Validator> check = r.validator();
   for (size_t p = 0; p < patterns.size(); ++p) {
     if (p < 64 && (selected >> p & 1) == 0) continue;
@@ -137,7 +142,22 @@ std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_
                              ? (*bounds.reaches)[p]
                              : SIZE_MAX;
     if (bounds.digits != nullptr && reach != SIZE_MAX) {
-      digit_windows(text, *bounds.digits, reach, &windows);
+      if (reach != windows_reach) {
+        digit_windows(text, *bounds.digits, reach, &windows);
+        windows_reach = reach;
+      }
+      // Windows the prefilter found no match of this pattern in are
+      // dropped in place; the list is then rebuilt for the next pattern.
+      const int slot = bounds.slots != nullptr && p < bounds.slots->size() ? (*bounds.slots)[p] : -1;
+      if (bounds.hits != nullptr && slot >= 0) {
+        auto kept_end = std::remove_if(windows.begin(), windows.end(), [&](const Regex::Window& w) {
+          return !bounds.hits->may_match_in(slot, w.begin, w.end);
+        });
+        if (kept_end != windows.end()) {
+          windows.erase(kept_end, windows.end());
+          windows_reach = SIZE_MAX;
+        }
+      }
       pattern.regex().for_each_match_in(text, windows, visit);
     } else {
       pattern.regex().for_each_match(text, visit);
@@ -149,6 +169,9 @@ std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_
       found.push_back(detection(m, r.word_list_score()));
     });
   }
+
+  // A lone detection is kept as it is.
+  if (found.size() <= 1) return found;
 
   // Sorted and filtered by index, then moved once: sorting the detections
   // themselves would hold a second list of them.

@@ -282,18 +282,18 @@ std::vector<Regex::Match> Regex::find_all(std::string_view text) const {
 }
 
 void Regex::for_each_match(std::string_view text,
-                           const std::function<void(const Match&)>& visit) const {
+                           FunctionRef<void(const Match&)> visit) const {
   const Window whole{0, text.size(), text.size() + 1};
   scan(text, &whole, 1, visit);
 }
 
 void Regex::for_each_match_in(std::string_view text, const std::vector<Window>& windows,
-                              const std::function<void(const Match&)>& visit) const {
+                              FunctionRef<void(const Match&)> visit) const {
   scan(text, windows.data(), windows.size(), visit);
 }
 
 void Regex::scan(std::string_view text, const Window* windows, size_t count,
-                 const std::function<void(const Match&)>& visit) const {
+                 FunctionRef<void(const Match&)> visit) const {
   if (!ok()) return;
   size_t from = 0;
   bool have_last = false;

@@ -2,13 +2,14 @@
 #define MARADUNE_ANALYZER_REGEX_H_
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "function_ref.h"
 
 namespace maradune::analyzer {
 
@@ -77,7 +78,7 @@ class Regex {
 
   // Calls `visit` with each match find_all() would return, in order,
   // without holding them all at once.
-  void for_each_match(std::string_view text, const std::function<void(const Match&)>& visit) const;
+  void for_each_match(std::string_view text, FunctionRef<void(const Match&)> visit) const;
 
   // Calls `visit` with each match for_each_match(text, visit) finds, in
   // order, searching only `windows` of `text`: ranges on character
@@ -86,7 +87,7 @@ class Regex {
   // are such), lies inside one of them and starts before its
   // starts_before. Anchors and word tests still see the whole text.
   void for_each_match_in(std::string_view text, const std::vector<Window>& windows,
-                         const std::function<void(const Match&)>& visit) const;
+                         FunctionRef<void(const Match&)> visit) const;
 
   // The leftmost-first match in `text`, if any. `text` must be valid UTF-8.
   std::optional<Match> find(std::string_view text) const;
@@ -95,7 +96,7 @@ class Regex {
   Regex(std::string_view pattern, bool shared);
 
   void scan(std::string_view text, const Window* windows, std::size_t count,
-            const std::function<void(const Match&)>& visit) const;
+            FunctionRef<void(const Match&)> visit) const;
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

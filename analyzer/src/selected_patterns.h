@@ -8,6 +8,7 @@
 
 #include "digit_windows.h"
 #include "maradune/analyzer/detection.h"
+#include "pattern_prefilter.h"
 #include "pattern_recognizer.h"
 
 namespace maradune::analyzer {
@@ -25,14 +26,20 @@ struct DigitBounds {
   // SIZE_MAX): when every match of it holds a digit, the most bytes one
   // spans (word tests and anchors aside); SIZE_MAX otherwise.
   const std::vector<size_t>* reaches = nullptr;
+  // What the prefilter pass that reported `digits` found around them, and
+  // per pattern of the recognizer its prefilter slot (missing ones count
+  // as -1): windows holding no match of a pattern are not searched for it.
+  const PatternPrefilter::DigitHits* hits = nullptr;
+  const std::vector<int>* slots = nullptr;
 };
 
 // Returns what r.analyze(text, {r.entity_type()}, nullptr) returns,
 // searching only the patterns that `selected` names (and the word list),
-// and each pattern with a reach in `bounds` only around the text's digits.
-// Exact whenever no pattern left out has a match in `text` and `bounds`
-// tells the truth about `text` and r's patterns. The pattern recognizer's
-// own analyze() is this with every pattern selected and no bounds.
+// and each pattern with a reach in `bounds` only around the text's digits
+// (and only in the windows its hits leave in). Exact whenever no pattern
+// left out has a match in `text` and `bounds` tells the truth about `text`
+// and r's patterns. The pattern recognizer's own analyze() is this with
+// every pattern selected and no bounds.
 std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_view text,
                                         std::uint64_t selected, const DigitBounds& bounds = {});
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "country_recognizers.h"
+#include "digit_windows.h"
 #include "general_recognizers.h"
 #include "multiscript_text.h"
 #include "recognizer_table.h"
@@ -32,18 +33,37 @@ std::vector<std::string_view> built_in_sources() {
 }
 
 // A clear flag must mean "no match": for every built-in pattern, whenever
-// its own search finds something, the pass has flagged it. Checked pattern
-// by pattern, so that no later step can hide a miss.
+// its own search finds something, the pass has flagged it. Likewise a
+// window around digits that the pass's hits rule out for a pattern must
+// hold none of its matches. Checked pattern by pattern, so that no later
+// step can hide a miss.
 void expect_flags_cover_matches(const std::string& text) {
   const PatternPrefilter& prefilter = PatternPrefilter::built_in();
   std::vector<bool> flags;
-  prefilter.flag(text, &flags);
+  TextRanges digits;
+  PatternPrefilter::DigitHits hits;
+  prefilter.flag(text, &flags, &digits, &hits);
   ASSERT_EQ(flags.size(), prefilter.size());
+  std::vector<Regex::Window> windows;
   for (std::string_view source : built_in_sources()) {
     int slot = prefilter.slot(source);
     ASSERT_GE(slot, 0) << source;
-    if (flags[static_cast<size_t>(slot)]) continue;
-    EXPECT_TRUE(Regex(source).find_all(text).empty()) << source << " in «" << text << "»";
+    const std::vector<Regex::Match> matches = Regex(source).find_all(text);
+    if (!flags[static_cast<size_t>(slot)]) {
+      EXPECT_TRUE(matches.empty()) << source << " in «" << text << "»";
+      continue;
+    }
+    const size_t reach = prefilter.digit_reach(slot);
+    if (reach == SIZE_MAX) continue;
+    digit_windows(text, digits, reach, &windows);
+    for (const Regex::Match& m : matches) {
+      auto w = std::find_if(windows.begin(), windows.end(), [&](const Regex::Window& w) {
+        return w.begin <= m.start && m.end <= w.end;
+      });
+      ASSERT_NE(w, windows.end()) << source << " in «" << text << "»";
+      EXPECT_TRUE(hits.may_match_in(slot, w->begin, w->end))
+          << source << " at " << m.start << " in «" << text << "»";
+    }
   }
 }
 
@@ -162,6 +182,35 @@ TEST(PatternPrefilterTest, ThreadsShareOnePrefilter) {
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(mismatches.load(), 0);
+}
+
+// Hits are told per window and per pattern, whichever of a pattern's
+// programs found the match: here one at the text's very start, found only
+// by the program anchored there.
+TEST(PatternPrefilterTest, HitsTellWhichWindowsHoldMatches) {
+  PatternPrefilter prefilter({R"(\b[.0-9]\d{2})", R"(\b\d{2}x)"});
+  ASSERT_NE(prefilter.digit_reach(0), SIZE_MAX);
+  const std::string text = "123 " + std::string(300, 'a') + " 45 " + std::string(300, 'b') + " 67x";
+  std::vector<bool> flags;
+  TextRanges digits;
+  PatternPrefilter::DigitHits hits;
+  prefilter.flag(text, &flags, &digits, &hits);
+  EXPECT_EQ(flags, (std::vector<bool>{true, true}));
+  std::vector<Regex::Window> windows;
+  digit_windows(text, digits, prefilter.digit_reach(0), &windows);
+  ASSERT_EQ(windows.size(), 3u);
+  const bool want[3][2] = {{true, false}, {false, false}, {false, true}};
+  for (size_t w = 0; w < windows.size(); ++w) {
+    for (int slot = 0; slot < 2; ++slot) {
+      EXPECT_EQ(hits.may_match_in(slot, windows[w].begin, windows[w].end), want[w][slot])
+          << "window " << w << ", slot " << slot;
+    }
+  }
+  // Ranges no searched window holds, and patterns without a slot, may
+  // always match.
+  EXPECT_TRUE(hits.may_match_in(0, 0, text.size()));
+  EXPECT_TRUE(hits.may_match_in(-1, windows[1].begin, windows[1].end));
+  EXPECT_TRUE(PatternPrefilter::DigitHits().may_match_in(0, 0, 1));
 }
 
 TEST(PatternPrefilterTest, SlotsAndFallback) {

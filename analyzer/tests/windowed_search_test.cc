@@ -113,7 +113,9 @@ void expect_well_formed(std::string_view text, const std::vector<Regex::Window>&
     ASSERT_LT(w.starts_before, w.end + 1);
     ASSERT_LE(w.end, text.size());
     ASSERT_TRUE(base::is_char_boundary(text, w.begin) && base::is_char_boundary(text, w.end));
-    if (i > 0) ASSERT_LT(windows[i - 1].end, w.begin);
+    if (i > 0) {
+      ASSERT_LT(windows[i - 1].end, w.begin);
+    }
   }
 }
 
