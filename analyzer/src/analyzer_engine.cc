@@ -128,7 +128,7 @@ struct AnalyzerEngine::Plan {
     // prefilter slots (-1: always searched).
     const PatternRecognizer* patterns = nullptr;
     std::vector<int> slots;
-    std::vector<size_t> reaches;  // per pattern, as DigitBounds holds them
+    std::vector<DigitReach> reaches;  // per pattern, as DigitBounds holds them
   };
 
   explicit Plan(const std::vector<std::unique_ptr<Recognizer>>& registry);

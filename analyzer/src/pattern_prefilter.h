@@ -45,10 +45,10 @@ class PatternPrefilter {
   // The number of slots.
   size_t size() const { return required_.size(); }
 
-  // When every match of slot `slot`'s pattern holds a digit and spans a
-  // bounded number of bytes, the most bytes it spans (word tests and
-  // anchors aside); SIZE_MAX otherwise, and for slot -1.
-  size_t digit_reach(int slot) const;
+  // How far the matches of slot `slot`'s pattern reach around their digits
+  // (word tests and anchors aside); unbounded unless every match holds a
+  // digit and spans a bounded number of bytes, and for slot -1.
+  DigitReach digit_reach(int slot) const;
 
   // Resizes *flags to size() and sets flag i for every slot i whose pattern
   // may match somewhere in `text` (valid UTF-8). A clear flag is exact: the
@@ -68,7 +68,7 @@ class PatternPrefilter {
 
   std::unordered_map<std::string, int> slot_of_;
   std::vector<uint32_t> required_;  // per slot
-  std::vector<size_t> digit_reach_;  // per slot, as digit_reach() tells it
+  std::vector<DigitReach> digit_reach_;  // per slot
   std::vector<int> group_of_;       // per slot; -1: no set, always flagged
   std::vector<std::unique_ptr<Group>> groups_;
 };

@@ -133,10 +133,10 @@ std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_
       d.explanation = outcome == CheckOutcome::kValid ? r.explanations_[p].valid
                                                       : r.explanations_[p].undetermined;
     };
-    const size_t reach = bounds.reaches != nullptr && p < bounds.reaches->size()
-                             ? (*bounds.reaches)[p]
-                             : SIZE_MAX;
-    if (bounds.digits != nullptr && reach != SIZE_MAX) {
+    const DigitReach reach = bounds.reaches != nullptr && p < bounds.reaches->size()
+                                 ? (*bounds.reaches)[p]
+                                 : DigitReach();
+    if (bounds.digits != nullptr && reach.bounded()) {
       digit_windows(text, *bounds.digits, reach, &windows);
       pattern.regex().for_each_match_in(text, windows, visit);
     } else {

@@ -22,9 +22,8 @@ struct DigitBounds {
   // them.
   const TextRanges* digits = nullptr;
   // Per pattern of the recognizer (by index; missing ones count as
-  // SIZE_MAX): when every match of it holds a digit, the most bytes one
-  // spans (word tests and anchors aside); SIZE_MAX otherwise.
-  const std::vector<size_t>* reaches = nullptr;
+  // unbounded): how far its matches reach around their digits.
+  const std::vector<DigitReach>* reaches = nullptr;
 };
 
 // Returns what r.analyze(text, {r.entity_type()}, nullptr) returns,
