@@ -129,6 +129,9 @@ struct AnalyzerEngine::Plan {
     const PatternRecognizer* patterns = nullptr;
     std::vector<int> slots;
     std::vector<DigitReach> reaches;  // per pattern, as DigitBounds holds them
+    // Set when the member is exactly a PhoneRecognizer, which may search
+    // around the digits the prefilter finds.
+    const PhoneRecognizer* phone = nullptr;
   };
 
   explicit Plan(const std::vector<std::unique_ptr<Recognizer>>& registry);
@@ -157,6 +160,9 @@ AnalyzerEngine::Plan::Plan(const std::vector<std::unique_ptr<Recognizer>>& regis
     if (m.all_languages) supported.insert(supported.end(), m.entities.begin(), m.entities.end());
     // A subclass may search differently; only the class itself is known
     // to search exactly its patterns.
+    if (typeid(recognizer) == typeid(PhoneRecognizer)) {
+      m.phone = static_cast<const PhoneRecognizer*>(&recognizer);
+    }
     if (typeid(recognizer) != typeid(PatternRecognizer)) continue;
     m.patterns = static_cast<const PatternRecognizer*>(&recognizer);
     for (const Pattern& p : m.patterns->patterns()) {
@@ -263,10 +269,22 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
     std::vector<bool> flags;
     TextRanges digits;
     bool flagged = false;
+    auto flag = [&] {
+      if (!flagged) PatternPrefilter::built_in().flag(text, &flags, &digits);
+      flagged = true;
+    };
     for (size_t k = 0; k < learnt->members.size(); ++k) {
       const Plan::Member& m = learnt->members[k];
       if (m.language != language && !m.all_languages) continue;
       if (options.entities && !asked[k]) continue;
+      // Once the prefilter has run for the pattern members, the digits it
+      // found tell the phone recognizer where to look; its pass is not
+      // worth running for that alone. A member that gets this far has its
+      // one type requested.
+      if (m.phone != nullptr && flagged) {
+        keep(m.phone->analyze_around_digits(text, digits));
+        continue;
+      }
       if (m.patterns == nullptr) {
         if (options.entities) {
           run(*m.recognizer, m.entities);
@@ -275,10 +293,7 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
         }
         continue;
       }
-      if (!flagged && learnt->prefiltered) {
-        PatternPrefilter::built_in().flag(text, &flags, &digits);
-        flagged = true;
-      }
+      if (learnt->prefiltered) flag();
       // Patterns the prefilter rules out are not searched; when that
       // leaves nothing to search the call would find nothing.
       std::uint64_t selected = kAllPatterns;

@@ -1,12 +1,12 @@
 #include "context.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <forward_list>
-#include <memory>
 #include <optional>
-#include <unordered_map>
+#include <span>
 #include <unordered_set>
 
 #include "maradune/analyzer/unicode_case.h"
@@ -20,93 +20,171 @@ constexpr std::uint64_t kMaxScannedWindow = 64;
 
 thread_local bool whole_text_tokens = false;
 
+// Whether the lower case of `text` is ASCII. Among the non-ASCII
+// characters only the Kelvin sign lowers to ASCII ("k"), and each
+// character lowers on its own but for final sigma, which stays Greek.
+bool lowers_to_ascii(std::string_view text) {
+  static constexpr std::string_view kKelvinSign = "\u212A";
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((text[i] & 0x80) == 0) continue;
+    if (text.substr(i, kKelvinSign.size()) != kKelvinSign) return false;
+    i += kKelvinSign.size() - 1;
+  }
+  return true;
+}
+
+bool is_lower_ascii(const std::string& word) {
+  return std::all_of(word.begin(), word.end(),
+                     [](char c) { return (c & 0x80) == 0 && !(c >= 'A' && c <= 'Z'); });
+}
+
 // A detection's context words in lower case, and the first of them that
-// the caller also gave. Words that are their own lower case, nearly all of
-// them, are read in place from the recognizer's list, which the detections
-// keep alive for the whole step; the others are lowered once.
+// the caller also gave. A list whose words are all lower-case ASCII, as
+// nearly every recognizer's is, is read in place. The words of other lists
+// are lowered when first compared, and only where they could match: the
+// lower case of an ASCII token is ASCII, so it never equals a word whose
+// lower case is not. The recognizers' lists outlive the step, the
+// detections holding them.
 class LoweredContext {
  public:
   LoweredContext(const std::vector<std::string>& list,
-                 const std::unordered_set<std::string>& requests) {
+                 const std::unordered_set<std::string>& requests)
+      : list_(&list),
+        requests_(&requests),
+        plain_(std::all_of(list.begin(), list.end(), is_lower_ascii)) {
+    if (plain_) return;
     words_.reserve(list.size());
     for (const std::string& w : list) {
-      const bool ascii = std::all_of(w.begin(), w.end(), [](char c) { return (c & 0x80) == 0; });
-      const bool lower_ascii =
-          ascii && std::none_of(w.begin(), w.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-      const std::string* word = &w;
-      if (!lower_ascii) {
-        std::string lowered = lower_token(w, ascii);
-        if (lowered != w) word = &owned_.emplace_front(std::move(lowered));
-      }
-      words_.push_back(word);
-      if (request_hit_ == nullptr && requests.contains(*word)) request_hit_ = word;
+      const bool ascii_form = lowers_to_ascii(w);
+      words_.push_back({is_lower_ascii(w) ? &w : nullptr, ascii_form});
+      if (!ascii_form) non_ascii_forms_ = true;
     }
   }
   LoweredContext(const LoweredContext&) = delete;
   LoweredContext& operator=(const LoweredContext&) = delete;
 
-  // The first word equal to `lowered`, or null.
-  const std::string* find(std::string_view lowered) const {
-    for (const std::string* w : words_) {
-      if (*w == lowered) return w;
-    }
-    return nullptr;
-  }
+  const std::vector<std::string>* list() const { return list_; }
 
   // The first word equal to the lower case of `token`, which is ASCII:
   // compared byte by byte, without building the lowered token.
-  const std::string* find_ascii(std::string_view token) const {
-    for (const std::string* w : words_) {
-      if (w->size() == token.size() &&
-          std::equal(token.begin(), token.end(), w->begin(), [](char t, char c) {
-            return (t >= 'A' && t <= 'Z' ? static_cast<char>(t - 'A' + 'a') : t) == c;
-          })) {
-        return w;
+  const std::string* find_ascii(std::string_view token) {
+    auto same = [&](const std::string& w) {
+      return w.size() == token.size() &&
+             std::equal(token.begin(), token.end(), w.begin(), [](char t, char c) {
+               return (t >= 'A' && t <= 'Z' ? static_cast<char>(t - 'A' + 'a') : t) == c;
+             });
+    };
+    if (plain_) {
+      for (const std::string& w : *list_) {
+        if (same(w)) return &w;
       }
+      return nullptr;
+    }
+    for (size_t i = 0; i < words_.size(); ++i) {
+      if (words_[i].ascii_form && same(form(i))) return &form(i);
     }
     return nullptr;
   }
 
-  const std::string* request_hit() const { return request_hit_; }
+  // Whether some word may equal the lower case of `token`, which is not
+  // ASCII; when not, the token need not be lowered.
+  bool may_match_non_ascii(std::string_view token) const {
+    return non_ascii_forms_ || lowers_to_ascii(token);
+  }
+
+  // The first word equal to `lowered`, the lower case of a token, or null.
+  const std::string* find(std::string_view lowered) {
+    if (plain_) {
+      for (const std::string& w : *list_) {
+        if (w == lowered) return &w;
+      }
+      return nullptr;
+    }
+    for (size_t i = 0; i < words_.size(); ++i) {
+      if (form(i) == lowered) return &form(i);
+    }
+    return nullptr;
+  }
+
+  // The first word, in list order, that the caller also gave, or null.
+  const std::string* request_hit() {
+    if (requests_->empty()) return nullptr;
+    if (!request_hit_) {
+      request_hit_ = nullptr;
+      for (size_t i = 0; i < list_->size(); ++i) {
+        const std::string& word = plain_ ? (*list_)[i] : form(i);
+        if (requests_->contains(word)) {
+          request_hit_ = &word;
+          break;
+        }
+      }
+    }
+    return *request_hit_;
+  }
 
  private:
-  std::vector<const std::string*> words_;
+  struct Word {
+    const std::string* form;  // the lowered word, once needed
+    bool ascii_form;          // whether that is ASCII
+  };
+
+  // The lower case of word `i` of a list that is not plain.
+  const std::string& form(size_t i) {
+    Word& word = words_[i];
+    if (word.form == nullptr) {
+      const std::string& w = (*list_)[i];
+      std::string lowered = lower_token(w, std::all_of(w.begin(), w.end(), [](char c) {
+                                          return (c & 0x80) == 0;
+                                        }));
+      word.form = lowered == w ? &w : &owned_.emplace_front(std::move(lowered));
+    }
+    return *word.form;
+  }
+
+  const std::vector<std::string>* list_;
+  const std::unordered_set<std::string>* requests_;
+  bool plain_;                   // every word is lower-case ASCII
+  bool non_ascii_forms_ = false;  // some word's lower case is not ASCII
+  std::vector<Word> words_;      // unless plain_
   std::forward_list<std::string> owned_;  // a list, so that words_ may point into it
-  const std::string* request_hit_ = nullptr;
+  std::optional<const std::string*> request_hit_;  // once looked up
 };
 
 // The state of one context step: the caller's words, looked up by hash so
 // that many of them cost no more per detection than a few, and the lowered
-// context lists met so far.
+// context lists met most recently.
 class ContextStep {
  public:
   ContextStep(const std::vector<std::string>& request_words, const ContextSettings& params)
       : params_(params) {
+    if (request_words.empty()) return;
     requests_.reserve(request_words.size());
     for (const std::string& w : request_words) requests_.insert(unicode_lower(w));
   }
 
   static bool examines(const Detection& d) { return !d.context.empty() && !(d.score >= 1.0); }
 
-  // Detections of one recognizer share its list of context words, so each
-  // list is lowered once, found by its address: the detections hold the
-  // lists for the whole step, so no address is reused meanwhile. Past
-  // kMaxKnownLists lists (a recognizer that gives each detection a list of
-  // its own) only the last one is kept, so memory stays bounded.
-  const LoweredContext& context_of(const Detection& d) {
+  // Detections of one recognizer share its list of context words, so a
+  // list is lowered once while it stays among the last kKnownLists met,
+  // found by its address: the detections hold the lists for the whole
+  // step, so no address is reused meanwhile. A list equal to the one met
+  // last (a recognizer that gives each detection a copy) is not lowered
+  // again either. The reference is valid until the next call.
+  LoweredContext& context_of(const Detection& d) {
     const std::vector<std::string>* list = &d.context.get();
-    auto known = by_list_.find(list);
-    if (known != by_list_.end()) return *known->second;
-    if (last_ != nullptr && *last_ == *list) return *lowered_;
-    last_ = list;
-    lowered_ = std::make_shared<const LoweredContext>(*list, requests_);
-    if (by_list_.size() < kMaxKnownLists) by_list_.emplace(list, lowered_);
-    return *lowered_;
+    for (std::optional<LoweredContext>& k : known_) {
+      if (k && k->list() == list) return *k;
+    }
+    if (last_ != nullptr && *last_->list() == *list) return *last_;
+    std::optional<LoweredContext>& slot = known_[next_slot_];
+    next_slot_ = (next_slot_ + 1) % kKnownLists;
+    last_ = &slot.emplace(*list, requests_);
+    return *last_;
   }
 
   // Raises `d` on a hit: the first window token equal to one of its words,
   // else the first of its words the caller gave.
-  void raise(Detection& d, const LoweredContext& words, const std::string* window_hit) const {
+  void raise(Detection& d, LoweredContext& words, const std::string* window_hit) const {
     const std::string* hit = window_hit != nullptr ? window_hit : words.request_hit();
     if (hit == nullptr) return;
     const double old = d.score;
@@ -122,14 +200,13 @@ class ContextStep {
   }
 
  private:
-  const ContextSettings& params_;
-  static constexpr size_t kMaxKnownLists = 256;
+  static constexpr size_t kKnownLists = 8;
 
+  const ContextSettings& params_;
   std::unordered_set<std::string> requests_;
-  std::unordered_map<const std::vector<std::string>*, std::shared_ptr<const LoweredContext>>
-      by_list_;
-  const std::vector<std::string>* last_ = nullptr;
-  std::shared_ptr<const LoweredContext> lowered_;
+  std::array<std::optional<LoweredContext>, kKnownLists> known_;
+  size_t next_slot_ = 0;
+  LoweredContext* last_ = nullptr;
 };
 
 // The window of `d` in a token list, as index ranges: up to `tokens_before`
@@ -165,7 +242,7 @@ bool overlaps(const Token& tok, const Detection& d) {
 }
 
 const std::string* window_hit(const Detection& d, const std::vector<Token>& tokens,
-                              const Window& w, const LoweredContext& words) {
+                              const Window& w, LoweredContext& words) {
   for (const auto& [begin, end] :
        {std::pair{w.before_begin, w.before_end}, std::pair{w.after_begin, w.after_end}}) {
     for (size_t i = begin; i < end; ++i) {
@@ -199,7 +276,7 @@ void enhance_with_context(const std::vector<Detection*>& detections,
   ContextStep step(request_words, params);
   for (Detection* d : detections) {
     if (!ContextStep::examines(*d)) continue;
-    const LoweredContext& words = step.context_of(*d);
+    LoweredContext& words = step.context_of(*d);
     step.raise(*d, words, window_hit(*d, tokens, window_of(*d, tokens, params), words));
   }
 }
@@ -221,31 +298,44 @@ void enhance_with_context_in_text(const std::vector<Detection*>& detections,
   ContextStep step(request_words, params);
   // The scan reads the text once from front to back, so the detections are
   // visited in order of their starts; each is judged on its own, so the
-  // order does not change any result.
-  std::vector<Detection*> order;
-  for (Detection* d : detections) {
-    if (ContextStep::examines(*d)) order.push_back(d);
+  // order does not change any result, nor does that of equal starts.
+  // A paragraph's few detections are ordered without allocating.
+  std::array<Detection*, 32> inline_order;
+  std::vector<Detection*> heap_order;
+  Detection** order_begin = inline_order.data();
+  if (detections.size() > inline_order.size()) {
+    heap_order.resize(detections.size());
+    order_begin = heap_order.data();
   }
-  std::stable_sort(order.begin(), order.end(),
-                   [](const Detection* a, const Detection* b) { return a->start < b->start; });
+  Detection** order_end = order_begin;
+  for (Detection* d : detections) {
+    if (ContextStep::examines(*d)) *order_end++ = d;
+  }
+  std::sort(order_begin, order_end,
+            [](const Detection* a, const Detection* b) { return a->start < b->start; });
+  const std::span<Detection* const> order(order_begin, order_end);
   TokensBefore scan(text, static_cast<size_t>(params.tokens_before));
-  // ASCII tokens are compared in place. Detections close together share
-  // most of their windows, so the lowered forms of the last window's other
+  // ASCII tokens are compared in place; other tokens are lowered only
+  // where a word could equal their lower case. Detections close together
+  // share most of their windows, so the lowered forms of the last window's
   // tokens, by start, are kept for the next.
   std::vector<std::pair<size_t, std::string>> lowered, next;
   for (Detection* examined : order) {
     Detection& d = *examined;
-    const LoweredContext& words = step.context_of(d);
+    LoweredContext& words = step.context_of(d);
     next.clear();
     const std::string* hit = nullptr;
     for (const TokenSpan& span : scan.at(d.start)) {
-      const std::string_view token = text.substr(span.start, span.end - span.start);
+      const std::string_view token(text.data() + span.start, span.end - span.start);
       if (span.ascii) {
         if (hit == nullptr) hit = words.find_ascii(token);
         continue;
       }
       auto known = std::find_if(lowered.begin(), lowered.end(),
                                 [&](const auto& entry) { return entry.first == span.start; });
+      if (known == lowered.end() && (hit != nullptr || !words.may_match_non_ascii(token))) {
+        continue;
+      }
       const std::string& form = next.emplace_back(
           span.start, known != lowered.end() ? std::move(known->second) : lower_token(token, false)).second;
       if (hit == nullptr) hit = words.find(form);

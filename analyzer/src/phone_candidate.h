@@ -17,6 +17,10 @@ namespace maradune::analyzer {
 // threads still analysing at exit cannot see it go.
 const Regex& phone_candidate_regex();
 
+// The fewest characters a candidate holds: a digit, six more characters
+// and a digit.
+inline constexpr std::size_t kMinPhoneCandidateChars = 8;
+
 // The longest candidate that is parsed at all. The parser's running time
 // grows with the square of its input's length, and no phone number is
 // written this long.

@@ -10,6 +10,7 @@
 #include "maradune/base/contains.h"
 #include "phone_candidate.h"
 #include "phone_regions.h"
+#include "phone_windows.h"
 #include "regex.h"
 
 namespace maradune::analyzer {
@@ -90,8 +91,20 @@ PhoneRecognizer::PhoneRecognizer(PhoneTrial trial)
 std::vector<Detection> PhoneRecognizer::analyze(std::string_view text,
                                                 const std::vector<std::string>& entities,
                                                 const NlpOutput* /*nlp*/) const {
+  if (!base::contains(entities, entity_type_)) return {};
+  return find(text, nullptr);
+}
+
+std::vector<Detection> PhoneRecognizer::analyze_around_digits(std::string_view text,
+                                                              const TextRanges& digits) const {
+  std::vector<Regex::Window> windows;
+  phone_windows(text, digits, &windows);
+  return find(text, &windows);
+}
+
+std::vector<Detection> PhoneRecognizer::find(std::string_view text,
+                                             const std::vector<Regex::Window>* windows) const {
   std::vector<Detection> detections;
-  if (!base::contains(entities, entity_type_)) return detections;
   // Texts repeat numbers and dates; a decision is remembered for the rest
   // of this call only, so nothing read from the text outlives it, and only
   // the last few thousand, so that memory does not grow with the text.
@@ -99,7 +112,7 @@ std::vector<Detection> PhoneRecognizer::analyze(std::string_view text,
   std::unordered_map<std::string_view, std::optional<std::string_view>> decided;
   // Candidates are visited as they are found: on numeric text they are
   // about as many as its numbers, too many to hold at once.
-  phone_candidate_regex().for_each_match(text, [&](const Regex::Match& match) {
+  auto decide = [&](const Regex::Match& match) {
     interruption_point();
     const std::string_view candidate = text.substr(match.start, match.end - match.start);
     if (decided.size() == kMaxDecided) decided.clear();
@@ -117,7 +130,12 @@ std::vector<Detection> PhoneRecognizer::analyze(std::string_view text,
     detection.end = match.end;
     detection.score = score_;
     detections.push_back(std::move(detection));
-  });
+  };
+  if (windows != nullptr) {
+    phone_candidate_regex().for_each_match_in(text, *windows, decide);
+  } else {
+    phone_candidate_regex().for_each_match(text, decide);
+  }
   return detections;
 }
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "builtin_recognizer.h"
+#include "digit_windows.h"
+#include "regex.h"
 
 namespace maradune::analyzer {
 
@@ -34,9 +36,21 @@ class PhoneRecognizer : public BuiltinRecognizer {
   std::vector<Detection> analyze(std::string_view text, const std::vector<std::string>& entities,
                                  const NlpOutput* nlp) const override;
 
+  // Returns what analyze(text, {"PHONE_NUMBER"}, nullptr) returns, found
+  // by searching only around `digits`: stretches of `text` that together
+  // hold every digit of it, as digit_windows() takes them.
+  std::vector<Detection> analyze_around_digits(std::string_view text,
+                                               const TextRanges& digits) const;
+
   const std::vector<std::string>& context() const { return context_; }
 
  private:
+  // The phone numbers among the candidates in `text`, searched for in
+  // `windows` when given (as Regex::for_each_match_in takes them), else
+  // in the whole text.
+  std::vector<Detection> find(std::string_view text,
+                              const std::vector<Regex::Window>* windows) const;
+
   std::string entity_type_;
   std::vector<std::string> context_;
   double score_;

@@ -11,11 +11,10 @@
 namespace maradune::analyzer {
 namespace {
 
-// Gaps shorter than this are scanned forward; reading back costs about as
-// much as the tokens it finds, so it pays only over longer gaps.
-constexpr size_t kJumpBytes = 64;
-
-constexpr size_t kNone = static_cast<size_t>(-1);
+// Gaps shorter than this are scanned forward: reading back passes the
+// window's tokens even where most lie before the gap, and fails where the
+// gap holds fewer than the window.
+constexpr size_t kJumpBytes = 32;
 
 bool is_letter_or_number(UChar32 c) {
   if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;
@@ -55,52 +54,114 @@ std::string lower_token(std::string_view token, bool ascii) {
   return out;
 }
 
-TokensBefore::TokensBefore(std::string_view text, size_t count) : text_(text), count_(count) {}
+namespace {
 
-void TokensBefore::keep(TokenSpan token) {
-  if (count_ == 0) return;
-  if (kept_.size() == count_) kept_.pop_front();
-  kept_.push_back(token);
+// Whether the non-ASCII character ending at `at` in well-formed `text` is
+// a word character; `start` is set to where it begins.
+bool non_ascii_word_char_before(std::string_view text, size_t at, size_t* start) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  // In well-formed text at most three continuation bytes end a character;
+  // the bound keeps the reading inside the text whatever it holds.
+  size_t lead = at - 1;
+  while (lead > 0 && at - lead < 4 && base::is_continuation_byte(bytes[lead])) --lead;
+  *start = lead;
+  UChar32 c;
+  U8_NEXT(bytes, lead, at, c);
+  return c >= 0 && is_token_char(c);
 }
 
-// Why a restart is exact: in well-formed UTF-8 every character decodes the
-// same whichever boundary a scan starts from, and a scan that starts just
-// after a character that is not a word character is between tokens, as the
-// scan from the text's start is there. So from such a point r the scan
-// reports exactly the text's tokens that start at or after r. Reading back
-// from `pos` over `count` complete tokens to the start r of the earliest
-// one therefore finds a point from which those same tokens come out, and
-// they are the last `count` that end at or before `pos`.
-size_t TokensBefore::restart_point(size_t pos) const {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text_.data());
-  size_t i = pos;
-  size_t before = pos;
-  // Whether the character ending at i is a word character; `before` is
-  // set to where it starts.
-  auto word_before = [&](size_t at) {
-    // Well-formed text: step back over continuation bytes to the lead.
-    before = base::floor_char_boundary(text_, at - 1);
-    size_t next = before;
-    UChar32 c;
-    U8_NEXT(bytes, next, at, c);
-    return c >= 0 && is_token_char(c);
-  };
-  auto word_at = [&](size_t at) {
-    UChar32 c;
-    U8_NEXT(bytes, at, text_.size(), c);
-    return c >= 0 && is_token_char(c);
-  };
-  // A run that goes on past `pos` does not end at or before it.
-  if (pos < text_.size() && word_at(pos)) {
-    while (i > pos_ && word_before(i)) i = before;
-  }
-  for (size_t found = 0; found < count_; ++found) {
-    while (i > pos_ && !word_before(i)) i = before;
-    while (i > pos_ && word_before(i)) i = before;
-    // The run may have begun before pos_: only the scan knows.
-    if (i <= pos_) return kNone;
+// Reads back from `i` over the characters of well-formed `text` that are
+// word characters if `word`, else over those that are not, stopping at
+// `floor`; returns where it stops. Clears `ascii` when it passes a
+// non-ASCII character. A byte below 0x80 is a whole character, and most
+// text is ASCII.
+template <bool word>
+size_t read_back_over(std::string_view text, size_t i, size_t floor, bool* ascii) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  while (i > floor) {
+    const uint8_t last = bytes[i - 1];
+    if (last < 0x80) {
+      if (kAsciiTokenChars[last] != word) break;
+      --i;
+    } else {
+      size_t start;
+      if (non_ascii_word_char_before(text, i, &start) != word) break;
+      *ascii = false;
+      i = start;
+    }
   }
   return i;
+}
+
+// Whether a word character starts at `at` (< text.size()).
+inline bool word_char_at(std::string_view text, size_t at) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  UChar32 c;
+  U8_NEXT(bytes, at, text.size(), c);
+  return c >= 0 && is_token_char(c);
+}
+
+}  // namespace
+
+// Tokens are separated from each other, so a text of n bytes holds at most
+// n / 2 + 1 of them; the window need not be larger.
+TokensBefore::TokensBefore(std::string_view text, size_t count)
+    : text_(text), window_(std::min(count, text.size() / 2 + 1)), capacity_(3 * window_) {
+  if (window_ <= kInlineWindow) {
+    buf_ = inline_.data();
+  } else {
+    heap_ = std::make_unique<TokenSpan[]>(capacity_);
+    buf_ = heap_.get();
+  }
+}
+
+void TokensBefore::keep(TokenSpan token) {
+  if (end_ == capacity_) {
+    // Slides the kept tokens to the front, which leaves room for at least
+    // two windows more.
+    std::copy(buf_ + begin_, buf_ + end_, buf_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  buf_[end_++] = token;
+  if (end_ - begin_ > window_) ++begin_;
+}
+
+// Why reading back is exact: in well-formed UTF-8 every character decodes
+// the same whichever boundary a scan starts from, and a scan that starts
+// just after a character that is not a word character is between tokens,
+// as the scan from the text's start is there. So from such a point r the
+// scan reports exactly the text's tokens that start at or after r. Reading
+// back from `pos` over `window_` complete tokens to the start r of the
+// earliest one therefore finds the tokens such a scan would report before
+// `pos`, and they are the last `window_` that end at or before it.
+bool TokensBefore::read_back(size_t pos) {
+  size_t i = pos;
+  // A run that goes on past `pos` does not end at or before it; the scan
+  // at `pos` is inside it.
+  TokenSpan run{pos, pos, true};
+  if (pos < text_.size() && word_char_at(text_, pos)) {
+    i = read_back_over<true>(text_, i, pos_, &run.ascii);
+    run.start = run.end = i;
+  }
+  // The tokens found go, last first, into the window clear of the kept
+  // ones, so that those stay as they are if the reading fails.
+  const size_t region = begin_ >= window_ ? 0 : 2 * window_;
+  for (size_t n = window_; n > 0; --n) {
+    bool unused;
+    i = read_back_over<false>(text_, i, pos_, &unused);
+    TokenSpan token{i, i, true};
+    i = read_back_over<true>(text_, i, pos_, &token.ascii);
+    if (i <= pos_) return false;
+    token.start = i;
+    buf_[region + n - 1] = token;
+  }
+  pos_ = pos;
+  open_ = run.start < pos;
+  run_ = run;
+  begin_ = region;
+  end_ = region + window_;
+  return true;
 }
 
 void TokensBefore::advance_to(size_t pos) {
@@ -114,30 +175,18 @@ void TokensBefore::advance_to(size_t pos) {
   }
   pos_ = pos;
   // A run that stops at `pos` is a complete token ending there.
-  if (open_) {
-    size_t at = pos;
-    UChar32 c = -1;
-    if (at < text_.size()) U8_NEXT(bytes, at, text_.size(), c);
-    if (at == pos || c < 0 || !is_token_char(c)) {
-      open_ = false;
-      run_.end = pos;
-      keep(run_);
-    }
+  if (open_ && (pos == text_.size() || !word_char_at(text_, pos))) {
+    open_ = false;
+    run_.end = pos;
+    keep(run_);
   }
 }
 
-const std::deque<TokenSpan>& TokensBefore::at(size_t pos) {
+std::span<const TokenSpan> TokensBefore::at(size_t pos) {
+  if (window_ == 0) return {};
   pos = std::min(pos, text_.size());
-  if (pos - pos_ > kJumpBytes) {
-    const size_t r = restart_point(pos);
-    if (r != kNone) {
-      pos_ = r;
-      open_ = false;
-      kept_.clear();
-    }
-  }
-  advance_to(pos);
-  return kept_;
+  if (pos - pos_ <= kJumpBytes || !read_back(pos)) advance_to(pos);
+  return {buf_ + begin_, end_ - begin_};
 }
 
 }  // namespace maradune::analyzer

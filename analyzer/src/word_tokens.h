@@ -4,9 +4,11 @@
 #include <unicode/umachine.h>
 #include <unicode/utf8.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,18 +21,29 @@ namespace maradune::analyzer {
 // depends on that character alone, so the tokens around a position follow
 // from the text near it.
 
+// Plain data, so that a buffer of them costs nothing until filled.
 struct TokenSpan {
-  size_t start = 0;
-  size_t end = 0;
-  bool ascii = true;  // every character is ASCII
+  size_t start;
+  size_t end;
+  bool ascii;  // every character is ASCII
 };
+
+// The ASCII word characters, by byte value.
+inline constexpr std::array<bool, 128> kAsciiTokenChars = [] {
+  std::array<bool, 128> table{};
+  for (int c = 0; c < 128; ++c) {
+    table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_';
+  }
+  return table;
+}();
 
 // Whether `c` (a code point) is a word character; answers for non-ASCII
 // characters come from the out-of-line part.
 bool is_non_ascii_token_char(UChar32 c);
 inline bool is_token_char(UChar32 c) {
   if (c >= 0x80) return is_non_ascii_token_char(c);
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  return kAsciiTokenChars[static_cast<size_t>(c)];
 }
 
 // The full Unicode lower case of a token; `ascii` tells that it is ASCII.
@@ -45,32 +58,46 @@ void for_each_token(std::string_view text, Emit&& emit);
 // exactly the last `count` of those that for_each_token() would report.
 // Where positions lie far apart only the text just before each is read;
 // however they lie, no call reads more than twice the bytes since the
-// previous position, so all calls together stay linear in the text.
+// previous position, so all calls together stay linear in the text. A
+// window of up to eight tokens is kept in the object itself; a larger one
+// takes room for three times min(count, text.size() / 2 + 1) tokens.
 class TokensBefore {
  public:
   // `text` must be well-formed UTF-8 and outlive this object.
   TokensBefore(std::string_view text, size_t count);
+  TokensBefore(const TokensBefore&) = delete;
+  TokensBefore& operator=(const TokensBefore&) = delete;
 
-  // The up to `count` tokens ending at or before `pos`, in text order.
-  // `pos` lies on a character boundary, at most the text's size, and is no
-  // less than the previous call's.
-  const std::deque<TokenSpan>& at(size_t pos);
+  // The up to `count` tokens ending at or before `pos`, in text order,
+  // valid until the next call. `pos` lies on a character boundary, at most
+  // the text's size, and is no less than the previous call's.
+  std::span<const TokenSpan> at(size_t pos);
 
  private:
-  // A position r at or after pos_ and before `pos` from which a scan finds
-  // the same `count` tokens before `pos` as the scan from pos_ would, or
-  // none when reading back from `pos` reaches pos_ first.
-  size_t restart_point(size_t pos) const;
-  // Scans on from pos_ to `pos`, keeping the last `count` complete tokens.
+  // Reads back from `pos` to the start of the `window_`-th token before it
+  // and takes those tokens and the state of a scan at `pos`. Returns false,
+  // changing nothing, when it reaches pos_ first: the run there may have
+  // begun earlier, and only the scan knows.
+  bool read_back(size_t pos);
+  // Scans on from pos_ to `pos`, keeping the last `window_` complete tokens.
   void advance_to(size_t pos);
   void keep(TokenSpan token);
 
+  // The kept tokens are buf_[begin_, end_), at most window_ of them, in a
+  // buffer of three windows: one more window always lies clear of them.
+  static constexpr size_t kInlineWindow = 8;
+
   std::string_view text_;
-  size_t count_;
+  size_t window_;      // count, or fewer where the text cannot hold more tokens
   size_t pos_ = 0;     // scanned up to here
   bool open_ = false;  // a run of word characters reaches pos_
-  TokenSpan run_;      // that run's start and ASCII-ness
-  std::deque<TokenSpan> kept_;
+  TokenSpan run_{};    // that run's start and ASCII-ness
+  std::array<TokenSpan, 3 * kInlineWindow> inline_;  // left unset until used
+  std::unique_ptr<TokenSpan[]> heap_;  // when the window does not fit inline_
+  TokenSpan* buf_;
+  size_t capacity_;
+  size_t begin_ = 0;
+  size_t end_ = 0;
 };
 
 // One step of a forward scan over the character `c` (negative for an
@@ -96,7 +123,7 @@ void for_each_token(std::string_view text, Emit&& emit) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   const size_t size = text.size();
   bool open = false;
-  TokenSpan run;
+  TokenSpan run{};
   size_t i = 0;
   while (i < size) {
     const size_t at = i;

@@ -1,7 +1,9 @@
 #include "context.h"
 
 #include <gtest/gtest.h>
+#include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "default_nlp_engine.h"
+#include "maradune/analyzer/unicode_case.h"
 #include "multiscript_text.h"
 
 namespace maradune::analyzer {
@@ -62,21 +65,32 @@ struct WindowCase {
 
 class WindowTest : public ::testing::TestWithParam<WindowCase> {};
 
+// Both ways of finding the window, from the token list and by reading the
+// text before the detection where the window allows it.
 TEST_P(WindowTest, RaisesExactlyOnHit) {
   const WindowCase& c = GetParam();
   const size_t at = c.text.find(c.detected);
   ASSERT_NE(at, std::string::npos);
-  std::vector<Detection> detections = {detection_at(at, at + c.detected.size(), c.context, 0.5)};
-  enhance_with_context(detections, tokenize(c.text), c.request, c.params);
-  const Detection& d = detections[0];
-  if (c.hit) {
-    EXPECT_EQ(d.score, 0.5 + c.params.boost);
-    EXPECT_EQ(d.explanation->score, d.score);
-    EXPECT_EQ(d.explanation->context_word, c.hit);
-  } else {
-    EXPECT_EQ(d.score, 0.5);
-    EXPECT_EQ(d.explanation->score, 0.5);
-    EXPECT_FALSE(d.explanation->context_word.has_value());
+  for (const bool scan : {false, true}) {
+    if (scan && !context_fits_text_scan(c.params)) continue;
+    SCOPED_TRACE(scan ? "text scan" : "token list");
+    std::vector<Detection> detections = {
+        detection_at(at, at + c.detected.size(), c.context, 0.5)};
+    if (scan) {
+      enhance_with_context_in_text(detections, c.text, c.request, c.params);
+    } else {
+      enhance_with_context(detections, tokenize(c.text), c.request, c.params);
+    }
+    const Detection& d = detections[0];
+    if (c.hit) {
+      EXPECT_EQ(d.score, 0.5 + c.params.boost);
+      EXPECT_EQ(d.explanation->score, d.score);
+      EXPECT_EQ(d.explanation->context_word, c.hit);
+    } else {
+      EXPECT_EQ(d.score, 0.5);
+      EXPECT_EQ(d.explanation->score, 0.5);
+      EXPECT_FALSE(d.explanation->context_word.has_value());
+    }
   }
 }
 
@@ -162,7 +176,48 @@ INSTANTIATE_TEST_SUITE_P(
                    "555",
                    {"\u039F\u0394\u039F\u03A3"},
                    {},
-                   "\u03BF\u03B4\u03BF\u03C2"}),
+                   "\u03BF\u03B4\u03BF\u03C2"},
+        // The Kelvin sign is the one non-ASCII character that lowers to
+        // ASCII, in a token or in a word.
+        WindowCase{"KelvinSignTokenMeetsAsciiWord", "\u212AEY: 555", "555", {"key"}, {}, "key"},
+        WindowCase{"KelvinSignWordMeetsAsciiToken", "Key: 555", "555", {"\u212Aey"}, {}, "key"},
+        WindowCase{"KelvinSignTokenMeetsMixedList",
+                   "\u212Aey 555",
+                   "555",
+                   {"\u0421\u041D\u0418\u041B\u0421", "KEY"},
+                   {},
+                   "key"},
+        WindowCase{"FullwidthLettersStayApart",
+                   "\uFF33\uFF33\uFF2E 555",
+                   "555",
+                   {"ssn", "SSN"},
+                   {},
+                   std::nullopt},
+        WindowCase{"DottedCapitalIKeepsItsDot", "\u0130D 555", "555", {"id"}, {}, std::nullopt},
+        WindowCase{"DottedCapitalIMeetsDottedWord",
+                   "\u0130D 555",
+                   "555",
+                   {"id", "\u0130d"},
+                   {},
+                   "i\u0307d"},
+        WindowCase{"CyrillicBothSides",
+                   "\u0421\u041D\u0418\u041B\u0421: 555",
+                   "555",
+                   {"ssn", "\u0441\u043D\u0438\u043B\u0441"},
+                   {},
+                   "\u0441\u043D\u0438\u043B\u0441"},
+        WindowCase{
+            "LetterBeforeAsciiJoinsToken", "\u00E9phone 555", "555", {"phone"}, {}, std::nullopt},
+        WindowCase{
+            "UnderscoreJoinsToken", "tel_phone 555", "555", {"phone", "tel"}, {}, std::nullopt},
+        WindowCase{"DigitsJoinToken", "phone2 555", "555", {"phone"}, {}, std::nullopt},
+        WindowCase{"CombiningMarkSeparates", "phone\u0301 555", "555", {"phone"}, {}, "phone"},
+        WindowCase{"RequestWordLoweredInMixedList",
+                   "nothing 555",
+                   "555",
+                   {"SSN", "\u0441\u043D\u0438\u043B\u0441"},
+                   {"\u0421\u041D\u0418\u041B\u0421"},
+                   "\u0441\u043D\u0438\u043B\u0441"}),
     [](const ::testing::TestParamInfo<WindowCase>& info) { return info.param.name; });
 
 // Each detection is judged on its own; tokens inside another detection count.
@@ -389,6 +444,79 @@ TEST(ContextTest, TextScanMatchesWholeTokenList) {
     if (params.tokens_before > 0) {
       EXPECT_GT(hits, 0u);
     }
+  }
+}
+
+// Words that differ from each other only in case, script or the Kelvin
+// sign, in lists that are all lower-case ASCII and lists that are not, and
+// tokens glued to each other: the text scan, which compares ASCII tokens in
+// place and lowers other tokens only where a word could match them, finds
+// the same hits as the token list, which lowers everything.
+TEST(ContextTest, TextScanMatchesWholeTokenListAcrossCases) {
+  const std::vector<std::string> vocab = {
+      "key", "KEY", "\u212Aey", "K\u212A", "kk", "phone", "Phone", "\u00E9t\u00E9",
+      "\u00C9T\u00C9", "\u0441\u043D\u0438\u043B\u0441", "\u0421\u041D\u0418\u041B\u0421",
+      "\u0130d", "id", "ID", "\uFB01le", "file", "Stra\u00DFe", "strasse",
+      "\u039F\u0394\u039F\u03A3", "\u03BF\u03B4\u03BF\u03C2", "x_1", "\u6771\u4EAC"};
+  const std::vector<std::string> separators = {" ", " ", ", ", "", "_", "\u0301", "-", "\u00A0"};
+  std::mt19937_64 rng(5);
+  auto pick = [&](const std::vector<std::string>& from) { return from[rng() % from.size()]; };
+  size_t hits = 0;
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    std::string built;
+    for (int i = 0; i < 40; ++i) built += pick(vocab) + pick(separators);
+    const Tokenized tokenized = tokenize(built);
+    const std::string& text = tokenized.text;
+    const std::vector<size_t> boundaries = testing::char_boundaries(text);
+    std::vector<std::vector<std::string>> contexts;
+    for (int i = 0; i < 4; ++i) {
+      std::vector<std::string> words;
+      for (size_t k = 0; k < 1 + rng() % 4; ++k) words.push_back(pick(vocab));
+      // Lists of lower-case ASCII words only, which are read in place.
+      if (i % 2 == 0) {
+        std::erase_if(words, [](const std::string& w) {
+          return !std::all_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+        });
+        if (words.empty()) words.push_back("key");
+      }
+      contexts.push_back(words);
+    }
+    const ContextSettings params{0.35, 0.4, 1 + rng() % 6, 0};
+    std::vector<Detection> scanned;
+    for (int i = 0; i < 30; ++i) {
+      size_t a = boundaries[rng() % boundaries.size()], b = boundaries[rng() % boundaries.size()];
+      if (a > b) std::swap(a, b);
+      scanned.push_back(detection_at(a, b, contexts[rng() % contexts.size()], 0.5));
+    }
+    std::vector<Detection> listed = scanned;
+    std::vector<std::string> request;
+    if (round % 4 == 0) request = {pick(vocab), pick(vocab)};
+    enhance_with_context(listed, tokenized, request, params);
+    enhance_with_context_in_text(scanned, text, request, params);
+    for (size_t i = 0; i < listed.size(); ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_EQ(scanned[i].score, listed[i].score);
+      ASSERT_EQ(scanned[i].explanation->context_word, listed[i].explanation->context_word);
+      hits += listed[i].explanation->context_word ? 1 : 0;
+    }
+  }
+  EXPECT_GT(hits, 500u);
+}
+
+// The text scan leaves a token unlowered where its lower case cannot be
+// ASCII and no context word's is: that rests on the Kelvin sign being the
+// one non-ASCII character whose lower case is ASCII, as ICU's data says.
+TEST(ContextTest, OnlyTheKelvinSignLowersToAscii) {
+  for (UChar32 c = 0x80; c <= 0x10FFFF; ++c) {
+    if (U_IS_SURROGATE(c)) continue;
+    char bytes[U8_MAX_LENGTH];
+    int32_t length = 0;
+    U8_APPEND_UNSAFE(bytes, length, c);
+    const std::string lowered = unicode_lower(std::string_view(bytes, static_cast<size_t>(length)));
+    const bool ascii =
+        std::all_of(lowered.begin(), lowered.end(), [](char b) { return (b & 0x80) == 0; });
+    ASSERT_EQ(ascii, c == 0x212A) << std::hex << c;
   }
 }
 

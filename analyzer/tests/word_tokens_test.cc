@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -43,7 +44,7 @@ Spans expected_before(const Spans& tokens, size_t pos, size_t count) {
                tokens.begin() + static_cast<std::ptrdiff_t>(y));
 }
 
-Spans as_spans(const std::deque<TokenSpan>& tokens) {
+Spans as_spans(std::span<const TokenSpan> tokens) {
   Spans out;
   for (const TokenSpan& t : tokens) out.emplace_back(t.start, t.end, t.ascii);
   return out;
@@ -95,6 +96,51 @@ TEST(TokensBeforeTest, LongRunsWithoutSeparators) {
     for (size_t pos : testing::char_boundaries(text)) {
       if (pos % step != 0 && pos != text.size() - 4 && pos != text.size()) continue;
       ASSERT_EQ(as_spans(scan.at(pos)), expected_before(tokens, pos, 5)) << pos;
+    }
+  }
+}
+
+// Texts made of the characters where reading a byte at a time and decoding
+// part ways: ASCII letters, digits and "_" right next to letters and numbers
+// of two, three and four bytes, and separators of every length (marks,
+// joiners, symbols, no-break spaces). Each text is read at every window
+// size, from one token to more than fit without allocating, at positions
+// close together (scanned forward), far apart (read back), inside long
+// runs and long gaps (where reading back reaches the last position), and
+// from the text's very start.
+TEST(TokensBeforeTest, MatchesWholeTextScanOnCharacterMixes) {
+  const std::vector<std::string> word_chars = {
+      "a", "Z", "7", "_", "\u00E9", "\u212A", "\u0416", "\u6771", "\u0663", "\u216B",
+      "\u00B2", "\U0001D400", "\U00020000"};
+  const std::vector<std::string> separators = {
+      " ", ",", "-", "\t", "\u0301", "\u00A0", "\u200D", "\u3000", "\U0001F600", "\u00B7"};
+  std::mt19937_64 rng(11);
+  auto pick = [&](const std::vector<std::string>& from) { return from[rng() % from.size()]; };
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    std::string text;
+    if (rng() % 2 == 0) text += pick(separators);
+    while (text.size() < 200 + rng() % 1500) {
+      // Mostly short tokens and gaps, now and then one far longer than
+      // the distance beyond which the scan reads back.
+      const size_t letters = rng() % 10 == 0 ? 40 + rng() % 60 : 1 + rng() % 8;
+      for (size_t i = 0; i < letters; ++i) text += pick(word_chars);
+      const size_t gap = rng() % 10 == 0 ? 40 + rng() % 60 : 1 + rng() % 3;
+      for (size_t i = 0; i < gap; ++i) text += pick(separators);
+    }
+    if (rng() % 2 == 0) text += pick(word_chars);
+    const Spans tokens = all_tokens(text);
+    const std::vector<size_t> boundaries = testing::char_boundaries(text);
+    for (size_t count : {1, 2, 3, 5, 8, 9, 24, 64}) {
+      SCOPED_TRACE(count);
+      TokensBefore scan(text, count);
+      size_t k = 0;
+      while (k < boundaries.size()) {
+        const size_t pos = boundaries[k];
+        ASSERT_EQ(as_spans(scan.at(pos)), expected_before(tokens, pos, count)) << "at " << pos;
+        const uint64_t kind = rng() % 3;
+        k += kind == 0 ? rng() % 3 : (kind == 1 ? 1 + rng() % 20 : 20 + rng() % 200);
+      }
     }
   }
 }

@@ -1,0 +1,268 @@
+// Searching phone candidates only around a text's digits against searching
+// all of it: both must find the same candidates, and so the same numbers,
+// however the stretches of digits they start from are drawn.
+
+#include "phone_windows.h"
+
+#include <gtest/gtest.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "default_engine.h"
+#include "maradune/analyzer/analyzer_engine.h"
+#include "maradune/base/utf8.h"
+#include "pattern_prefilter.h"
+#include "phone_candidate.h"
+#include "phone_recognizer.h"
+#include "unicode_sets.h"
+
+namespace maradune::analyzer {
+namespace {
+
+// Stretches holding every digit of `text`, each digit joined to the last
+// stretch when at most `gap` bytes lie between them (so 0 joins touching
+// digits only and SIZE_MAX makes one stretch of them all): all of them are
+// stretches as phone_windows() takes them.
+TextRanges digit_stretches(std::string_view text, std::size_t gap) {
+  TextRanges stretches;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t start = i;
+    UChar32 c;
+    U8_NEXT(text.data(), i, text.size(), c);
+    if (!digit_chars().contains(c)) continue;
+    if (!stretches.empty() && start - stretches.back().second <= gap) {
+      stretches.back().second = i;
+    } else {
+      stretches.emplace_back(start, i);
+    }
+  }
+  return stretches;
+}
+
+// The ways of drawing stretches the windows must all work from: the
+// prefilter's own, and joins finer and coarser than it.
+std::vector<TextRanges> stretch_choices(std::string_view text) {
+  std::vector<bool> flags;
+  TextRanges prefilter;
+  PatternPrefilter::built_in().flag(text, &flags, &prefilter);
+  return {prefilter, digit_stretches(text, 0), digit_stretches(text, 3),
+          digit_stretches(text, SIZE_MAX)};
+}
+
+// Checks the windows' own guarantees: on character boundaries, in order,
+// and apart.
+void expect_well_formed(std::string_view text, const std::vector<Regex::Window>& windows) {
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    const Regex::Window& w = windows[i];
+    ASSERT_LT(w.begin, w.starts_before);
+    ASSERT_LE(w.starts_before, w.end);
+    ASSERT_LE(w.end, text.size());
+    ASSERT_TRUE(base::is_char_boundary(text, w.begin) && base::is_char_boundary(text, w.end));
+    if (i > 0) {
+      ASSERT_LT(windows[i - 1].end, w.begin);
+    }
+  }
+}
+
+// Checks that each of `candidates`, with the character before it and the
+// one after it, lies in one window and starts before its starts_before.
+void expect_held(std::string_view text, const std::vector<Regex::Window>& windows,
+                 const std::vector<Regex::Match>& candidates) {
+  for (const Regex::Match& m : candidates) {
+    const std::size_t from = m.start > 0 ? base::floor_char_boundary(text, m.start - 1) : 0;
+    const std::size_t to = m.end < text.size() ? m.end + base::char_length_at(text, m.end) : m.end;
+    const bool held = std::any_of(windows.begin(), windows.end(), [&](const Regex::Window& w) {
+      return w.begin <= from && to <= w.end && m.start < w.starts_before;
+    });
+    EXPECT_TRUE(held) << "[" << m.start << ", " << m.end << ") in «" << text << "»";
+  }
+}
+
+std::vector<Regex::Match> windowed_candidates(std::string_view text, const TextRanges& digits) {
+  std::vector<Regex::Window> windows;
+  phone_windows(text, digits, &windows);
+  expect_well_formed(text, windows);
+  expect_held(text, windows, phone_candidate_regex().find_all(text));
+  std::vector<Regex::Match> found;
+  phone_candidate_regex().for_each_match_in(
+      text, windows, [&](const Regex::Match& m) { found.push_back(m); });
+  return found;
+}
+
+using Span = std::tuple<std::uint64_t, std::uint64_t, std::string>;  // start, end, note
+
+std::vector<Span> spans(const std::vector<Detection>& detections) {
+  std::vector<Span> out;
+  for (const Detection& d : detections) {
+    out.emplace_back(d.start, d.end, d.explanation ? d.explanation->note.value_or("") : "");
+  }
+  return out;
+}
+
+// The windowed candidates and numbers of `text`, from every choice of
+// stretches, against those of the whole-text search; returns how many
+// candidates the whole text holds.
+std::size_t expect_same_as_whole_text(const PhoneRecognizer& recognizer, std::string_view text) {
+  const std::vector<Regex::Match> want = phone_candidate_regex().find_all(text);
+  const std::vector<Span> numbers = spans(recognizer.analyze(text, {"PHONE_NUMBER"}, nullptr));
+  for (const TextRanges& digits : stretch_choices(text)) {
+    EXPECT_EQ(windowed_candidates(text, digits), want) << "«" << text << "»";
+    EXPECT_EQ(spans(recognizer.analyze_around_digits(text, digits)), numbers) << "«" << text << "»";
+  }
+  return want.size();
+}
+
+// The windows lean on the shortest candidate's length: candidate
+// characters one short of it never make a candidate, however they mix.
+TEST(PhoneWindowsTest, ShortestCandidate) {
+  const std::string_view kChars[] = {"1", "\u0663", " ", "\u3000", "-", ".", "(", ")", "+"};
+  std::mt19937_64 rng(0x73686f7274);
+  for (int i = 0; i < 2000; ++i) {
+    std::string text;
+    for (std::size_t k = 0; k + 1 < kMinPhoneCandidateChars; ++k) {
+      // Digits at both ends, and mostly digits between, to give the
+      // pattern every chance.
+      const bool edge = k == 0 || k + 2 == kMinPhoneCandidateChars;
+      text += kChars[edge || rng() % 2 == 0 ? rng() % 2 : rng() % std::size(kChars)];
+    }
+    EXPECT_EQ(phone_candidate_regex().find(text), std::nullopt) << text;
+  }
+  EXPECT_NE(phone_candidate_regex().find(std::string(kMinPhoneCandidateChars, '5')), std::nullopt);
+}
+
+// Candidates hard against the windows' edges, chosen by hand.
+TEST(PhoneWindowsTest, CandidatesAtWindowEdges) {
+  const std::string spaces40(40, ' ');
+  const std::string cases[] = {
+      "",
+      "no digits at all",
+      "2125550100",                        // the whole text
+      "+1 (212) 555-0100",                 // "+" and "(" open the text
+      "call +1 (212) 555-0100",            // and open a run
+      "x+(212)5550100",
+      "++12345678 ((12345678 )(12345678",  // more openers than the pattern takes
+      "(212) 555-0100.",                   // a separator closes the text
+      "ring 212-555-0100",                 // the last run ends the text
+      "212-555-0100 and",
+      "212\u00A0555\u00A00100",            // runs joined by spaces beyond ASCII
+      "212\u3000555\u30000100",
+      "\u3000212 555 0100\u3000",
+      "212\u0085555\u20280100 x",          // next line and line separator
+      "\u0660\u0662\u0661\u0662\u0665\u0665\u0665\u0660\u0661\u0660\u0660",  // Arabic-Indic
+      "+\uff14\uff14 \uff12\uff10 \uff17\uff19\uff14\uff16 \uff10\uff19\uff15\uff18",  // full-width
+      "\U0001D7D8\U0001D7D9\U0001D7DA\U0001D7DB\U0001D7DC\U0001D7DD\U0001D7DE\U0001D7DF",
+      "212 555\u06600100",                 // ASCII and Arabic-Indic in one run
+      "1234x5678901",                      // runs one letter apart
+      "212-555-0100x212-555-0199",
+      "12345678a12345678",
+      "\u00e912345678\u00e9",              // letters of two and three bytes around a run
+      "\u6771(212) 555-0100\u6771",
+      "1" + spaces40 + "2",                // digits farther apart than any stretch gap
+      "12" + spaces40 + "3456789",
+      "tel 212" + spaces40 + "555 0100 end",
+      "1234567 x 7654321",                 // runs one character too short
+      "1.2.3.4.5.6.7.8 and 1-2",
+      "          1          ",             // a long run around one digit
+      "1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0",
+      "date 2023-01-15, amount 1,234.56, card 4111 1111 1111 1111",
+  };
+  const PhoneRecognizer recognizer;
+  std::size_t candidates = 0;
+  for (const std::string& text : cases) candidates += expect_same_as_whole_text(recognizer, text);
+  EXPECT_GT(candidates, 25u);
+}
+
+// Pieces of generated text: candidate characters of one to four bytes
+// (digits, spaces, the separators and "+") and other characters around
+// them, among them letters of several bytes.
+constexpr std::string_view kRunPieces[] = {
+    "0", "1", "5", "9", "\u0663", "\uff17", "\U0001D7D8",
+    " ", " ", "\u00A0", "\u3000", "\u2028", "\t",
+    "-", ".", "(", ")", "+",
+};
+constexpr std::string_view kOtherPieces[] = {"a", "x", ",", ":", "\u00e9", "\u6771", "\U0001F600"};
+
+// Texts of runs of candidate characters, some long and some one short of a
+// candidate, apart by a few other characters.
+std::string generated_text(std::mt19937_64& rng) {
+  std::string text;
+  const std::size_t runs = rng() % 10;
+  for (std::size_t r = 0; r < runs; ++r) {
+    const std::size_t length = rng() % 4 == 0 ? rng() % 50 : 5 + rng() % 8;
+    for (std::size_t i = 0; i < length; ++i) {
+      // Mostly ASCII digits, so that candidates form.
+      text += rng() % 2 == 0 ? kRunPieces[rng() % 4] : kRunPieces[rng() % std::size(kRunPieces)];
+    }
+    const std::size_t gap = 1 + rng() % 3;
+    for (std::size_t i = 0; i < gap; ++i) text += kOtherPieces[rng() % std::size(kOtherPieces)];
+  }
+  return text;
+}
+
+TEST(PhoneWindowsTest, SameCandidatesAsTheWholeText) {
+  const PhoneRecognizer recognizer;
+  std::mt19937_64 rng(0x70686f6e65);
+  std::size_t candidates = 0;
+  for (int i = 0; i < 3000; ++i) {
+    candidates += expect_same_as_whole_text(recognizer, generated_text(rng));
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(candidates, 5000u);
+}
+
+// The windows are built in time linear in the text, whatever the
+// stretches: digits in one long run, each its own stretch.
+TEST(PhoneWindowsTest, LongRunsAreWalkedOnce) {
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += "1" + std::string(20, ' ');
+  const TextRanges digits = digit_stretches(text, 0);
+  ASSERT_EQ(digits.size(), 200000u);
+  std::vector<Regex::Window> windows;
+  phone_windows(text, digits, &windows);
+  EXPECT_EQ(windows.size(), 1u);
+  EXPECT_EQ(windows[0].begin, 0u);
+  EXPECT_EQ(windows[0].end, text.size());
+}
+
+// A phone recognizer that is not exactly the class: the engine must run
+// it through its own analyze().
+class LoudPhoneRecognizer : public PhoneRecognizer {
+ public:
+  std::vector<Detection> analyze(std::string_view text, const std::vector<std::string>& entities,
+                                 const NlpOutput* nlp) const override {
+    std::vector<Detection> found = PhoneRecognizer::analyze(text, entities, nlp);
+    Detection& d = found.emplace_back();
+    d.entity_type = "PHONE_NUMBER";
+    d.start = d.end = 0;
+    d.score = 0.9;
+    return found;
+  }
+};
+
+TEST(PhoneWindowsTest, EngineSearchesAroundDigitsForTheClassAlone) {
+  std::vector<std::unique_ptr<Recognizer>> recognizers = default_recognizers();
+  for (auto& r : recognizers) {
+    if (dynamic_cast<const PhoneRecognizer*>(r.get()) != nullptr) {
+      r = std::make_unique<LoudPhoneRecognizer>();
+    }
+  }
+  const AnalyzerEngine engine(std::move(recognizers), default_nlp_engines());
+  for (std::string_view text : {"no digits here", "call 212-555-0100 now"}) {
+    const std::vector<Detection> found = engine.analyze(text, "en", {});
+    EXPECT_TRUE(std::any_of(found.begin(), found.end(), [](const Detection& d) {
+      return d.start == 0 && d.end == 0;
+    })) << text;
+  }
+}
+
+}  // namespace
+}  // namespace maradune::analyzer
