@@ -128,7 +128,7 @@ struct AnalyzerEngine::Plan {
     // prefilter slots (-1: always searched).
     const PatternRecognizer* patterns = nullptr;
     std::vector<int> slots;
-    std::vector<size_t> reaches;  // per pattern, as DigitBounds holds them
+    std::vector<DigitReach> reaches;  // per pattern, as DigitBounds holds them
     // Set when the member is exactly a PhoneRecognizer, which may search
     // around the digits the prefilter finds.
     const PhoneRecognizer* phone = nullptr;

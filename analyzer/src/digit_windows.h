@@ -2,6 +2,7 @@
 #define MARADUNE_ANALYZER_DIGIT_WINDOWS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -13,9 +14,23 @@ namespace maradune::analyzer {
 // Byte ranges [begin, end) of a text, in text order.
 using TextRanges = std::vector<std::pair<std::size_t, std::size_t>>;
 
+// How far the matches of a pattern reach around their digits, in bytes:
+// each match holding a digit spans at most `span` bytes, of which at most
+// `before` precede its first digit and at most `after` follow its last.
+// Unbounded (all SIZE_MAX) for a pattern that can match without a digit or
+// without a bound: its searches take the whole text.
+struct DigitReach {
+  std::size_t span = SIZE_MAX;
+  std::size_t before = SIZE_MAX;
+  std::size_t after = SIZE_MAX;
+
+  bool bounded() const { return span != SIZE_MAX; }
+  friend bool operator==(const DigitReach&, const DigitReach&) = default;
+};
+
 // Sets *windows to the ranges of `text` (valid UTF-8) in which the matches
-// of a pattern can lie when each of its matches holds a digit and spans at
-// most `reach` bytes. `digits` are stretches of `text` that together hold
+// of a pattern can lie when each of its matches holds a digit and keeps
+// within `reach` (bounded). `digits` are stretches of `text` that together hold
 // every digit of it, in order, apart from one another, each beginning and
 // ending with a digit.
 //
@@ -25,7 +40,7 @@ using TextRanges = std::vector<std::pair<std::size_t, std::size_t>>;
 // such), lies inside one window and starts before the end of the last
 // stretch in it (its starts_before), and that window holds no digit
 // besides those of the stretches it was built from.
-void digit_windows(std::string_view text, const TextRanges& digits, std::size_t reach,
+void digit_windows(std::string_view text, const TextRanges& digits, const DigitReach& reach,
                    std::vector<Regex::Window>* windows);
 
 }  // namespace maradune::analyzer

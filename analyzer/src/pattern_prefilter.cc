@@ -44,11 +44,11 @@ constexpr size_t kProbeBytes = 4096;
 // first texts of a process seldom need every set.
 struct PatternPrefilter::Group {
   int64_t memory = kMinGroupMemory;
-  // When every pattern of the group holds a digit in each match and spans
-  // at most `reach` bytes, only windows around the text's digits are
-  // searched.
+  // When every pattern of the group holds a digit in each match and keeps
+  // within `reach` (the widest of its members'), only windows around the
+  // text's digits are searched.
   bool around_digits = true;
-  size_t reach = 0;
+  DigitReach reach{0, 0, 0};
   std::vector<std::string> programs;
   std::vector<int> slot_of_entry;  // parallel to `programs`
   std::vector<int> slots;          // each slot of the group once
@@ -98,8 +98,15 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
       if (pattern_requires(pattern, required_chars()[bit])) required |= uint32_t{1} << bit;
     }
     required_.push_back(required);
-    const size_t reach = pattern_max_bytes(pattern);
-    digit_reach_.push_back((required & kDigitBit) != 0 ? reach : SIZE_MAX);
+    DigitReach reach;
+    if ((required & kDigitBit) != 0 && (reach.span = pattern_max_bytes(pattern)) != SIZE_MAX) {
+      const CharMargins margins = pattern_char_margins(pattern, required_chars()[0]);
+      reach.before = std::min(margins.before, reach.span - 1);
+      reach.after = std::min(margins.after, reach.span - 1);
+    } else {
+      reach = DigitReach();
+    }
+    digit_reach_.push_back(reach);
     group_of_.push_back(-1);
     entry_bits_.push_back(0);
     sources.push_back(pattern);
@@ -139,9 +146,10 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
     }
     ++in_group;
     Group& group = *groups_.back();
-    group.around_digits = group.around_digits && (required_[slot] & kDigitBit) != 0 &&
-                          reach[slot] != SIZE_MAX;
-    group.reach = std::max(group.reach, reach[slot]);
+    const DigitReach& member = digit_reach_[slot];
+    group.around_digits = group.around_digits && member.bounded();
+    group.reach = {std::max(group.reach.span, member.span), std::max(group.reach.before, member.before),
+                   std::max(group.reach.after, member.after)};
     group_of_[slot] = static_cast<int>(groups_.size() - 1);
     group.slots.push_back(static_cast<int>(slot));
     for (const std::string* program : {&translated.main, &translated.at_start}) {
@@ -168,8 +176,8 @@ int PatternPrefilter::slot(std::string_view pattern) const {
   return it == slot_of_.end() ? -1 : it->second;
 }
 
-size_t PatternPrefilter::digit_reach(int slot) const {
-  return slot < 0 ? SIZE_MAX : digit_reach_[static_cast<size_t>(slot)];
+DigitReach PatternPrefilter::digit_reach(int slot) const {
+  return slot < 0 ? DigitReach() : digit_reach_[static_cast<size_t>(slot)];
 }
 
 bool PatternPrefilter::DigitHits::may_match_in(int slot, size_t begin, size_t end) const {
@@ -245,8 +253,8 @@ void PatternPrefilter::flag(std::string_view text, std::vector<bool>* flags,
       // every match it would find in the whole text. Once every slot left
       // in is flagged, the windows after hold nothing new.
       digit_windows(text, digits, group.reach, &windows);
-      // The sets searched around digits come by growing reach, so none
-      // after this one has more windows.
+      // The sets searched around digits come by growing reach, so those
+      // after this one seldom have more windows.
       if (hits != nullptr && hits->windows_.empty()) hits->windows_.reserve(windows.size() * digit_groups_);
       for (const Regex::Window& w : windows) {
         ran = run_set(*set, text.substr(w.begin, w.end - w.begin));

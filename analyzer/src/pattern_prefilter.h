@@ -45,10 +45,10 @@ class PatternPrefilter {
   // The number of slots.
   size_t size() const { return required_.size(); }
 
-  // When every match of slot `slot`'s pattern holds a digit and spans a
-  // bounded number of bytes, the most bytes it spans (word tests and
-  // anchors aside); SIZE_MAX otherwise, and for slot -1.
-  size_t digit_reach(int slot) const;
+  // How far the matches of slot `slot`'s pattern reach around their digits
+  // (word tests and anchors aside); unbounded unless every match holds a
+  // digit and spans a bounded number of bytes, and for slot -1.
+  DigitReach digit_reach(int slot) const;
 
   // Where one flag() pass looked around a text's digits and which patterns
   // it found there. Byte offsets only; it belongs to the call that made it.
@@ -87,7 +87,7 @@ class PatternPrefilter {
 
   std::unordered_map<std::string, int> slot_of_;
   std::vector<uint32_t> required_;  // per slot
-  std::vector<size_t> digit_reach_;  // per slot, as digit_reach() tells it
+  std::vector<DigitReach> digit_reach_;  // per slot
   std::vector<int> group_of_;       // per slot; -1: no set, always flagged
   std::vector<int> ungrouped_;      // the slots with no set
   std::vector<uint64_t> entry_bits_;  // per slot: its entries in its group's set

@@ -117,7 +117,7 @@ std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_
   // Windows are rebuilt only when a pattern's reach differs from the
   // last one's.
   std::vector<Regex::Window> windows;
-  size_t windows_reach = SIZE_MAX;
+  DigitReach windows_reach;  // none yet
   const std::optional<Validator> check = r.validator();
   for (size_t p = 0; p < patterns.size(); ++p) {
     if (p < 64 && (selected >> p & 1) == 0) continue;
@@ -138,10 +138,10 @@ std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_
       d.explanation = outcome == CheckOutcome::kValid ? r.explanations_[p].valid
                                                       : r.explanations_[p].undetermined;
     };
-    const size_t reach = bounds.reaches != nullptr && p < bounds.reaches->size()
-                             ? (*bounds.reaches)[p]
-                             : SIZE_MAX;
-    if (bounds.digits != nullptr && reach != SIZE_MAX) {
+    const DigitReach reach = bounds.reaches != nullptr && p < bounds.reaches->size()
+                                 ? (*bounds.reaches)[p]
+                                 : DigitReach();
+    if (bounds.digits != nullptr && reach.bounded()) {
       if (reach != windows_reach) {
         digit_windows(text, *bounds.digits, reach, &windows);
         windows_reach = reach;
@@ -155,7 +155,7 @@ std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_
         });
         if (kept_end != windows.end()) {
           windows.erase(kept_end, windows.end());
-          windows_reach = SIZE_MAX;
+          windows_reach = DigitReach();
         }
       }
       pattern.regex().for_each_match_in(text, windows, visit);

@@ -23,9 +23,8 @@ struct DigitBounds {
   // them.
   const TextRanges* digits = nullptr;
   // Per pattern of the recognizer (by index; missing ones count as
-  // SIZE_MAX): when every match of it holds a digit, the most bytes one
-  // spans (word tests and anchors aside); SIZE_MAX otherwise.
-  const std::vector<size_t>* reaches = nullptr;
+  // unbounded): how far its matches reach around their digits.
+  const std::vector<DigitReach>* reaches = nullptr;
   // What the prefilter pass that reported `digits` found around them, and
   // per pattern of the recognizer its prefilter slot (missing ones count
   // as -1): windows holding no match of a pattern are not searched for it.

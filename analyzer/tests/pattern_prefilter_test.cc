@@ -53,8 +53,8 @@ void expect_flags_cover_matches(const std::string& text) {
       EXPECT_TRUE(matches.empty()) << source << " in «" << text << "»";
       continue;
     }
-    const size_t reach = prefilter.digit_reach(slot);
-    if (reach == SIZE_MAX) continue;
+    const DigitReach reach = prefilter.digit_reach(slot);
+    if (!reach.bounded()) continue;
     digit_windows(text, digits, reach, &windows);
     for (const Regex::Match& m : matches) {
       auto w = std::find_if(windows.begin(), windows.end(), [&](const Regex::Window& w) {
@@ -189,7 +189,7 @@ TEST(PatternPrefilterTest, ThreadsShareOnePrefilter) {
 // by the program anchored there.
 TEST(PatternPrefilterTest, HitsTellWhichWindowsHoldMatches) {
   PatternPrefilter prefilter({R"(\b[.0-9]\d{2})", R"(\b\d{2}x)"});
-  ASSERT_NE(prefilter.digit_reach(0), SIZE_MAX);
+  ASSERT_TRUE(prefilter.digit_reach(0).bounded());
   const std::string text = "123 " + std::string(300, 'a') + " 45 " + std::string(300, 'b') + " 67x";
   std::vector<bool> flags;
   TextRanges digits;

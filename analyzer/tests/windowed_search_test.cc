@@ -123,15 +123,15 @@ TEST(WindowedSearchTest, EdgePatternsQualify) {
   const PatternPrefilter prefilter(edge_patterns());
   for (std::string_view pattern : edge_patterns()) {
     EXPECT_TRUE(Regex(pattern).ok()) << pattern;
-    EXPECT_NE(prefilter.digit_reach(prefilter.slot(pattern)), SIZE_MAX) << pattern;
+    EXPECT_TRUE(prefilter.digit_reach(prefilter.slot(pattern)).bounded()) << pattern;
   }
   // A pattern that can match without a digit, or without bound, has none.
   const std::vector<std::string_view> others = {R"(\b[a-z]+\d\b)", R"(\b[a-z0-9]{3}\b)"};
   const PatternPrefilter other(others);
   for (std::string_view pattern : others) {
-    EXPECT_EQ(other.digit_reach(other.slot(pattern)), SIZE_MAX) << pattern;
+    EXPECT_FALSE(other.digit_reach(other.slot(pattern)).bounded()) << pattern;
   }
-  EXPECT_EQ(other.digit_reach(-1), SIZE_MAX);
+  EXPECT_FALSE(other.digit_reach(-1).bounded());
 }
 
 // Matches hard against a window's edges, chosen by hand: the guard
@@ -194,10 +194,10 @@ TEST(WindowedSearchTest, SameMatchesAsTheWholeText) {
   }
   const PatternPrefilter prefilter(patterns);
   std::vector<Regex> compiled;
-  std::vector<size_t> reaches;
+  std::vector<DigitReach> reaches;
   for (std::string_view pattern : patterns) {
-    const size_t reach = prefilter.digit_reach(prefilter.slot(pattern));
-    if (reach == SIZE_MAX) continue;
+    const DigitReach reach = prefilter.digit_reach(prefilter.slot(pattern));
+    if (!reach.bounded()) continue;
     compiled.emplace_back(pattern);
     reaches.push_back(reach);
   }
@@ -221,6 +221,38 @@ TEST(WindowedSearchTest, SameMatchesAsTheWholeText) {
     }
   }
   EXPECT_GT(matches, 20000u);
+}
+
+// Matches whose digits lie further apart than the prefilter joins digits
+// into one stretch, and matches reaching far past their last digit: the
+// windows of such stretches must still take the whole match.
+TEST(WindowedSearchTest, MatchesSpanningSeveralStretches) {
+  const std::vector<std::string_view> patterns = {
+      R"(\d[a-z ]{17,40}\d)",
+      R"(\b\d{2}(?:[a-z ]{10,20}\d){1,3}\b)",
+      R"((?i)\b[a-z]{2}\d{2}(?:[ ]?[a-z0-9]){11,30}\b)",
+  };
+  const PatternPrefilter prefilter(patterns);
+  constexpr std::string_view kPieces[] = {"1", "23", "\u0663", "x", "qr", "é", " ", "  ", "-"};
+  std::mt19937_64 rng(0x737472);
+  size_t matches = 0;
+  for (int i = 0; i < 4000; ++i) {
+    std::string text;
+    for (size_t n = rng() % 40; n > 0; --n) {
+      const std::string_view piece = kPieces[rng() % std::size(kPieces)];
+      // Long runs of letters or spaces put the next digit far away.
+      for (size_t k = piece == "x" || piece == " " ? 1 + rng() % 24 : 1; k > 0; --k) text += piece;
+    }
+    for (std::string_view pattern : patterns) {
+      const std::vector<Regex::Window> windows = windows_for(prefilter, pattern, text);
+      expect_well_formed(text, windows);
+      const Regex re(pattern);
+      const std::vector<Regex::Match> want = re.find_all(text);
+      ASSERT_EQ(windowed_matches(re, text, windows), want) << pattern << " on «" << text << "»";
+      matches += want.size();
+    }
+  }
+  EXPECT_GT(matches, 1000u);
 }
 
 }  // namespace
