@@ -207,6 +207,20 @@ std::string Corpus::plain_paragraph(std::size_t bytes) {
   return text;
 }
 
+std::string Corpus::scattered_digits(std::size_t bytes) {
+  std::string text;
+  text.reserve(bytes + 64);
+  while (text.size() < bytes) {
+    const std::size_t start = text.size();
+    while (text.size() - start < 16) {
+      word(text);
+      text += ' ';
+    }
+    text += static_cast<char>('0' + below(10));
+  }
+  return text;
+}
+
 std::string Corpus::numeric_csv(std::size_t bytes) {
   std::string text;
   text.reserve(bytes + 128);

@@ -25,6 +25,11 @@ class Corpus {
   // Prose of at least `bytes` bytes holding no digit at all.
   std::string plain_paragraph(std::size_t bytes);
 
+  // Prose of at least `bytes` bytes with a lone digit after every 16 bytes
+  // of words or a few more: about as many stretches of digits, each looked
+  // at apart, as a text can hold.
+  std::string scattered_digits(std::size_t bytes);
+
   // Rows of comma-separated random integers, amounts and dates, at least
   // `bytes` bytes, each row ending in a line feed.
   std::string numeric_csv(std::size_t bytes);

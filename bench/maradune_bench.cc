@@ -297,6 +297,7 @@ int run(int argc, char** argv) {
       {"  mixed prose", corpus.mixed_paragraph(memory_bytes)},
       {"  prose without digits", corpus.plain_paragraph(memory_bytes)},
       {"  numeric CSV", corpus.numeric_csv(memory_bytes)},
+      {"  a lone digit after every 16+ bytes", corpus.scattered_digits(memory_bytes)},
   };
   for (const auto& [name, text] : memory_texts) {
     const CallMemory memory = call_memory(engine, text);

@@ -23,7 +23,9 @@ namespace maradune::analyzer {
 void digit_windows(std::string_view text, const TextRanges& digits, const DigitReach& reach,
                    std::vector<Regex::Window>* windows) {
   windows->clear();
-  windows->reserve(digits.size());  // at most one window per stretch
+  // A paragraph's few windows get room at once; more grow as they come, since
+  // stretches may merge into far fewer windows than there are of them.
+  windows->reserve(std::min<size_t>(digits.size(), 16));
   const size_t before = std::min(reach.before, reach.span - 1) + 1;
   const size_t after = std::min(reach.after, reach.span - 1) + 1;
   // Most edges fall on ASCII, where every offset starts a character.
