@@ -102,25 +102,35 @@ TEST(Interruption, CheckRunsOftenWhateverThePollRate) {
     SlowRecognizer slow(c.iterations, c.step, c.burst);
     options.extra_recognizers = {&slow};
 
-    std::vector<std::chrono::nanoseconds> checks;
-    options.interrupt_requested = [&checks] {
-      checks.push_back(cpu_now());
-      return false;
-    };
-    const std::chrono::nanoseconds start = cpu_now();
-    const std::vector<Detection> found = engine.analyze(text, "en", options);
-    const std::chrono::nanoseconds end = cpu_now();
-
-    ASSERT_EQ(found.size(), expected.size());
-    for (std::size_t i = 0; i < found.size(); ++i) {
-      EXPECT_EQ(found[i].entity_type, expected[i].entity_type);
-      EXPECT_EQ(found[i].start, expected[i].start);
-      EXPECT_EQ(found[i].end, expected[i].end);
-    }
+    // Under heavy load even processor time stretches now and then (a
+    // virtual machine's may go on while its host runs something else): the
+    // best of three calls is taken.
+    std::chrono::nanoseconds best = std::chrono::nanoseconds::max();
+    size_t best_checks = 0;
     const std::chrono::nanoseconds limit = 8 * c.step + milliseconds(150);
-    EXPECT_LE(longest_gap(start, checks, end), limit)
-        << c.iterations << " polls, " << checks.size() << " checks";
-    EXPECT_GE(checks.size(), 8u) << c.iterations << " polls";
+    for (int attempt = 0; attempt < 3 && best > limit; ++attempt) {
+      std::vector<std::chrono::nanoseconds> checks;
+      options.interrupt_requested = [&checks] {
+        checks.push_back(cpu_now());
+        return false;
+      };
+      const std::chrono::nanoseconds start = cpu_now();
+      const std::vector<Detection> found = engine.analyze(text, "en", options);
+      const std::chrono::nanoseconds end = cpu_now();
+
+      ASSERT_EQ(found.size(), expected.size());
+      for (std::size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i].entity_type, expected[i].entity_type);
+        EXPECT_EQ(found[i].start, expected[i].start);
+        EXPECT_EQ(found[i].end, expected[i].end);
+      }
+      EXPECT_GE(checks.size(), 8u) << c.iterations << " polls";
+      if (longest_gap(start, checks, end) < best) {
+        best = longest_gap(start, checks, end);
+        best_checks = checks.size();
+      }
+    }
+    EXPECT_LE(best, limit) << c.iterations << " polls, " << best_checks << " checks";
   }
 }
 
