@@ -153,9 +153,9 @@ def main():
     # programs on first use, then their states, most of them within the
     # first few megabytes of text. That cost is shown on its own; the
     # figures after it are those of a process that has been running.
-    first = per_call_us(analyzer.analyze, [corpus.paragraph(500) for _ in range(FIRST_CALLS)])
-    print(f"{f'Analyzer.analyze, first {FIRST_CALLS:,} paragraphs':46} {statistics.mean(first):9.1f} us"
-          f"  (median {statistics.median(first):.1f}; the process's first text)")
+    opening = per_call_us(analyzer.analyze, [corpus.paragraph(500) for _ in range(FIRST_CALLS)])
+    print(f"{f'Analyzer.analyze, first {FIRST_CALLS:,} paragraphs':46} {statistics.mean(opening):9.1f} us"
+          f"  (median {statistics.median(opening):.1f}; the process's first text)")
     warm_up = [corpus.paragraph(500) for _ in range(WARM_UP_CALLS)]
     for p in warm_up:
         analyzer.analyze(p)

@@ -9,6 +9,7 @@
 #include <span>
 #include <unordered_set>
 
+#include "maradune/base/utf8.h"
 #include "maradune/analyzer/unicode_case.h"
 #include "word_tokens.h"
 
@@ -133,9 +134,7 @@ class LoweredContext {
     Word& word = words_[i];
     if (word.form == nullptr) {
       const std::string& w = (*list_)[i];
-      std::string lowered = lower_token(w, std::all_of(w.begin(), w.end(), [](char c) {
-                                          return (c & 0x80) == 0;
-                                        }));
+      std::string lowered = lower_token(w, base::is_ascii(w));
       word.form = lowered == w ? &w : &owned_.emplace_front(std::move(lowered));
     }
     return *word.form;

@@ -10,6 +10,7 @@
 
 #include "check_digits.h"
 #include "maradune/base/luhn.h"
+#include "maradune/base/utf8.h"
 #include "maradune/base/white_space.h"
 #include "validators.h"
 
@@ -311,8 +312,7 @@ CheckOutcome check_fi_hetu(std::string_view text) {
   const std::string_view code = base::trim_white_space(text);
   // Every position takes an ASCII character, so eleven characters that can
   // pass are eleven ASCII bytes.
-  if (code.size() != 11 || !std::all_of(code.begin(), code.end(),
-                                        [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+  if (code.size() != 11 || !base::is_ascii(code)) {
     return kInvalid;
   }
   const char century = ascii_upper(code[6]);

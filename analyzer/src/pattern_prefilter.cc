@@ -90,6 +90,7 @@ const PatternPrefilter& PatternPrefilter::built_in() {
 PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns) {
   // Slots first, with the characters each one requires.
   std::vector<std::string_view> sources;
+  std::vector<size_t> span;  // per slot, the most bytes a match spans
   for (std::string_view pattern : patterns) {
     auto [it, added] = slot_of_.emplace(std::string(pattern), static_cast<int>(required_.size()));
     if (!added) continue;
@@ -98,13 +99,11 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
       if (pattern_requires(pattern, required_chars()[bit])) required |= uint32_t{1} << bit;
     }
     required_.push_back(required);
-    DigitReach reach;
-    if ((required & kDigitBit) != 0 && (reach.span = pattern_max_bytes(pattern)) != SIZE_MAX) {
+    span.push_back(pattern_max_bytes(pattern));
+    DigitReach reach;  // unbounded
+    if ((required & kDigitBit) != 0 && span.back() != SIZE_MAX) {
       const CharMargins margins = pattern_char_margins(pattern, required_chars()[0]);
-      reach.before = std::min(margins.before, reach.span - 1);
-      reach.after = std::min(margins.after, reach.span - 1);
-    } else {
-      reach = DigitReach();
+      reach = {span.back(), margins.before, margins.after};
     }
     digit_reach_.push_back(reach);
     group_of_.push_back(-1);
@@ -119,15 +118,13 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
   // rather than enlarge each.
   std::vector<size_t> order(sources.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::vector<size_t> reach(sources.size());
-  for (size_t slot = 0; slot < sources.size(); ++slot) reach[slot] = pattern_max_bytes(sources[slot]);
   // Patterns that need no digit share sets whatever else they need: each
   // such set runs on all of a text, and one pass over a few more patterns
   // costs less than another pass.
   auto key = [&](size_t slot) { return required_[slot] & kDigitBit; };
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
     if (key(a) != key(b)) return key(a) < key(b);
-    return reach[a] < reach[b];
+    return span[a] < span[b];
   });
   uint32_t group_required = 0;
   size_t in_group = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "maradune/analyzer/internal_fault.h"
+#include "maradune/base/utf8.h"
 #include "phone_digits_parser.h"
 #include "phone_national_format.h"
 #include "phone_region_filter.h"
@@ -87,8 +88,7 @@ class Parser {
   // of them ASCII.
   std::string digits(std::string_view candidate) const {
     std::string kept;
-    if (std::all_of(candidate.begin(), candidate.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (base::is_ascii(candidate)) {
       std::copy_if(candidate.begin(), candidate.end(), std::back_inserter(kept), is_ascii_digit);
     } else {
       kept.assign(candidate);

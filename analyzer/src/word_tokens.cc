@@ -60,10 +60,7 @@ namespace {
 // a word character; `start` is set to where it begins.
 bool non_ascii_word_char_before(std::string_view text, size_t at, size_t* start) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  // In well-formed text at most three continuation bytes end a character;
-  // the bound keeps the reading inside the text whatever it holds.
-  size_t lead = at - 1;
-  while (lead > 0 && at - lead < 4 && base::is_continuation_byte(bytes[lead])) --lead;
+  size_t lead = base::floor_char_boundary(text, at - 1);
   *start = lead;
   UChar32 c;
   U8_NEXT(bytes, lead, at, c);

@@ -69,6 +69,17 @@ std::optional<Utf8Error> check_utf8(std::string_view bytes) {
   return std::nullopt;
 }
 
+bool is_ascii(std::string_view bytes) {
+  std::size_t pos = 0;
+  for (; bytes.size() - pos >= 8; pos += 8) {
+    if (!eight_ascii_bytes(bytes.data() + pos)) return false;
+  }
+  for (; pos < bytes.size(); ++pos) {
+    if (static_cast<unsigned char>(bytes[pos]) >= 0x80) return false;
+  }
+  return true;
+}
+
 std::string utf8_error_message(const Utf8Error& error) {
   if (error.error_len.has_value()) {
     return "invalid utf-8 sequence of " + std::to_string(*error.error_len) + " bytes from index " +

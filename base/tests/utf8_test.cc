@@ -77,6 +77,22 @@ TEST(WhiteSpaceTest, TrimsWhiteSpacePropertyAtBothEndsOnly) {
 
 // ICU's decoder is the reference: it steps over the same maximal ill-formed
 // subparts. Runs of ASCII of every length put the faults at every alignment.
+// One byte of 0x80 or more anywhere, in the eight-byte steps or the tail
+// after them, makes a string not ASCII.
+TEST(Utf8Test, AsciiTestSeesEveryByte) {
+  for (size_t length = 0; length <= 20; ++length) {
+    const std::string ascii(length, '\x7F');
+    EXPECT_TRUE(is_ascii(ascii)) << length;
+    for (size_t at = 0; at < length; ++at) {
+      for (char high : {'\x80', '\xC3', '\xFF'}) {
+        std::string text = ascii;
+        text[at] = high;
+        EXPECT_FALSE(is_ascii(text)) << length << " " << at;
+      }
+    }
+  }
+}
+
 TEST(Utf8Test, ChecksAsIcuDecodes) {
   const unsigned char kBytes[] = {'a',  ' ',  0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
                                   0xC2, 0xDF, 0xE0, 0xE1, 0xED, 0xEF, 0xF0, 0xF1, 0xF4, 0xF5, 0xFF};

@@ -36,6 +36,9 @@ std::size_t char_count(std::string_view bytes);
 // The code point of the well-formed sequence of exactly `bytes`, or none.
 std::optional<char32_t> decode_single_char(std::string_view bytes);
 
+// True when every byte is below 0x80: then every byte is a character.
+bool is_ascii(std::string_view bytes);
+
 // True when `offset` is bytes.size() or no continuation byte stands there.
 bool is_char_boundary(std::string_view bytes, std::size_t offset);
 
