@@ -96,26 +96,35 @@ std::vector<Detection> FoundDetections::take(std::vector<Detection*> chosen) {
     slot.resize(kept);
   }
 
-  // The result is made in the room of the list with the most, so that the
-  // chosen detections are never held twice: that list's own are put in
-  // their places there, the free places filled from the other lists.
-  std::size_t host = 0;
-  for (std::size_t l = 1; l < lists_.size(); ++l) {
-    if (lists_[l].capacity() > lists_[host].capacity()) host = l;
-  }
-  result = std::move(lists_[host]);
-  std::vector<std::uint32_t> dest = std::move(slots[host]);
-  dest.reserve(count);
-  {
-    std::vector<bool> taken(count, false);
-    for (std::uint32_t s : dest) taken[s] = true;
-    for (std::uint32_t s = 0; s < count; ++s) {
-      if (!taken[s]) dest.push_back(s);
+  // The result takes the room of the list that fits it most tightly, so
+  // that no detection is held twice: that list's own are put in their
+  // places there, the free places filled from the other lists. Room more
+  // than twice the result's is not kept for the caller; without a list that
+  // fits, the result is made apart.
+  std::size_t host = lists_.size();
+  for (std::size_t l = 0; l < lists_.size(); ++l) {
+    const std::size_t room = lists_[l].capacity();
+    if (room >= count && room / 2 <= count &&
+        (host == lists_.size() || room < lists_[host].capacity())) {
+      host = l;
     }
   }
-  result.resize(count);
-  permute(result, dest);
-  release(dest);
+  if (host < lists_.size()) {
+    result = std::move(lists_[host]);
+    std::vector<std::uint32_t> dest = std::move(slots[host]);
+    dest.reserve(count);
+    {
+      std::vector<bool> taken(count, false);
+      for (std::uint32_t s : dest) taken[s] = true;
+      for (std::uint32_t s = 0; s < count; ++s) {
+        if (!taken[s]) dest.push_back(s);
+      }
+    }
+    result.resize(count);
+    permute(result, dest);
+  } else {
+    result.resize(count);
+  }
   for (std::size_t l = 0; l < lists_.size(); ++l) {
     if (l == host) continue;
     for (std::size_t i = 0; i < lists_[l].size(); ++i) result[slots[l][i]] = std::move(lists_[l][i]);

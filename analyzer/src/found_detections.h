@@ -22,9 +22,10 @@ class FoundDetections {
 
   // The detections that `chosen` points at (pointers() of this list, no
   // two the same), moved out in that order; every other detection is
-  // destroyed and this list left empty. The result takes the room of the
-  // list with the most room when that holds them all, so no detection is
-  // held twice; besides the lists it holds about nine bytes per detection.
+  // destroyed and this list left empty. The result takes the room of a
+  // list that holds them all in at most twice the room they need, so that
+  // no detection is held twice; without one it is made apart. Besides the
+  // lists and the result it holds about nine bytes per detection.
   std::vector<Detection> take(std::vector<Detection*> chosen);
 
  private:
