@@ -19,9 +19,10 @@ namespace maradune::analyzer {
 // `request_words`. Both sides are compared in full Unicode lower case.
 // Detections with no context words or a score of 1.0 or more are left
 // alone. A raised score is max(min_score, min(score + boost, 1.0)), 1.0 when
-// the sum is not a number; when `explain` is true an explanation, when
-// present, records the new score, the gain and the word, and when false
-// explanations are left untouched. Never adds or removes a detection. `tokens`
+// the sum is not a number. When `explain` is true an explanation, when
+// present, records the new score, the gain and the word (detections raised
+// alike from one explanation share the raised one); when false explanations
+// are left untouched. Never adds or removes a detection. `tokens`
 // must be in text order and not overlap. Time is linear in the detections,
 // the request words and their lengths, plus a binary search per detection.
 // The detections are given by pointer, none null and no two the same.
