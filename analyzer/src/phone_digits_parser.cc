@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "phone_national_format.h"
+#include "phone_metadata.h"
 
 namespace maradune::analyzer {
 namespace {
@@ -147,8 +147,9 @@ struct ParseRules {
 // meets few regions, and reading one compiles its patterns.
 class ParseTables {
  public:
-  ParseTables() : util_(*PhoneNumberUtil::GetInstance()) {
-    if (!read_phone_metadata(&collection_)) return;
+  ParseTables()
+      : util_(*PhoneNumberUtil::GetInstance()),
+        collection_(PhoneMetadataIndex::instance().collection()) {
     once_ = std::make_unique<std::once_flag[]>(static_cast<std::size_t>(collection_.metadata_size()));
     rules_.resize(static_cast<std::size_t>(collection_.metadata_size()));
     for (int i = 0; i < collection_.metadata_size(); ++i) {
@@ -202,7 +203,7 @@ class ParseTables {
   }
 
   const PhoneNumberUtil& util_;
-  PhoneMetadataCollection collection_;
+  const PhoneMetadataCollection& collection_;
   std::map<std::string, int, std::less<>> by_region_;
   std::map<int, int> non_geographic_;
   std::bitset<kCallingCodeLimit> known_codes_;

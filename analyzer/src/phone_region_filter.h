@@ -54,6 +54,7 @@ class PhoneRegionFilter {
 
     const Rules* rules_ = nullptr;
     std::string_view digits_;
+    PhoneRegionSet indexed_;           // regions its digits may confirm
     std::string key_;                  // the grouping, when one is asked for
     std::size_t key_id_ = 0;           // its number among the layouts' groupings
     bool keyed_ = false;

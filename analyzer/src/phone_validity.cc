@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "phone_national_format.h"
+#include "phone_metadata.h"
 
 namespace maradune::analyzer {
 namespace {
 
 using i18n::phonenumbers::PhoneMetadata;
-using i18n::phonenumbers::PhoneMetadataCollection;
 using i18n::phonenumbers::PhoneNumber;
 using i18n::phonenumbers::PhoneNumberDesc;
 using i18n::phonenumbers::PhoneNumberUtil;
@@ -83,13 +82,10 @@ struct Region {
 // one of them cannot be read (then the library is asked).
 using CodeRegions = std::vector<std::unique_ptr<Region>>;
 
-// The metadata, and each calling code's regions read from it on the code's
-// first use: most texts meet few codes, and reading one compiles its
-// patterns.
+// Each calling code's regions, read from the metadata on the code's first
+// use: most texts meet few codes, and reading one compiles its patterns.
 class ValidityTables {
  public:
-  ValidityTables() : read_(read_phone_metadata(&collection_)) {}
-
   // Null when the library must decide numbers of `code`.
   const CodeRegions* regions(int code) const {
     const auto at = static_cast<std::size_t>(code);
@@ -98,16 +94,15 @@ class ValidityTables {
   }
 
  private:
-  std::unique_ptr<CodeRegions> build(int code) const {
-    if (!read_) return nullptr;
+  static std::unique_ptr<CodeRegions> build(int code) {
     std::list<std::string> names;
     PhoneNumberUtil::GetInstance()->GetRegionCodesForCountryCallingCode(code, &names);
     if (names.empty()) return nullptr;
     auto regions = std::make_unique<CodeRegions>();
     for (const std::string& name : names) {
       const PhoneMetadata* found = nullptr;
-      for (const PhoneMetadata& metadata : collection_.metadata()) {
-        if (metadata.id() == name && metadata.country_code() == code) found = &metadata;
+      for (const PhoneMetadata* metadata : PhoneMetadataIndex::instance().sharing(code)) {
+        if (metadata->id() == name) found = metadata;
       }
       if (found == nullptr) return nullptr;
       regions->push_back(std::make_unique<Region>(*found));
@@ -116,8 +111,6 @@ class ValidityTables {
     return regions;
   }
 
-  PhoneMetadataCollection collection_;
-  bool read_;
   mutable std::array<std::once_flag, kCallingCodeLimit> once_;
   mutable std::array<std::unique_ptr<CodeRegions>, kCallingCodeLimit> codes_;
 };

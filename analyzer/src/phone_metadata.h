@@ -1,0 +1,78 @@
+#ifndef MARADUNE_ANALYZER_PHONE_METADATA_H_
+#define MARADUNE_ANALYZER_PHONE_METADATA_H_
+
+#include <phonenumbers/phonemetadata.pb.h>
+#include <re2/re2.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The library keeps its compiled-in metadata behind these two functions,
+// which its installed headers do not declare.
+namespace i18n::phonenumbers {
+int metadata_size();
+const void* metadata_get();
+}  // namespace i18n::phonenumbers
+
+namespace maradune::analyzer {
+
+// Calling codes have one to three digits: every one is below this.
+inline constexpr int kCallingCodeLimit = 1000;
+
+// The phone-number library's compiled-in metadata, read once per process
+// and shared by every reader of it.
+class PhoneMetadataIndex {
+ public:
+  using Entry = i18n::phonenumbers::PhoneMetadata;
+
+  // The metadata, read on first use; never destroyed, so threads still
+  // deciding at exit cannot see it go. Thread-safe.
+  static const PhoneMetadataIndex& instance();
+
+  // False when the library's metadata could not be read: every lookup
+  // below then finds nothing.
+  bool read() const { return read_; }
+
+  // Every entry, in the library's order.
+  const i18n::phonenumbers::PhoneMetadataCollection& collection() const { return collection_; }
+
+  // The entry of a geographic region ("US"), or null.
+  const Entry* region(std::string_view id) const;
+
+  // The entries of every region that shares `code`, in the library's order
+  // (empty for an unknown code).
+  const std::vector<const Entry*>& sharing(int code) const;
+
+  // The entry the library reads numbers of `code` by: that of the region
+  // the code names first, or the code's non-geographic entry; null for an
+  // unknown code.
+  const Entry* main(int code) const;
+
+  PhoneMetadataIndex(const PhoneMetadataIndex&) = delete;
+  PhoneMetadataIndex& operator=(const PhoneMetadataIndex&) = delete;
+
+ private:
+  PhoneMetadataIndex();
+
+  i18n::phonenumbers::PhoneMetadataCollection collection_;
+  bool read_ = false;
+  std::map<std::string, const Entry*, std::less<>> regions_;
+  std::vector<std::vector<const Entry*>> sharing_;  // by calling code
+  std::vector<const Entry*> main_;                  // by calling code
+};
+
+// Whether `pattern` uses only syntax that means the same to the library's
+// regular-expression engine and to RE2 over ASCII digits: digits, "\d",
+// classes, groups, alternation and counted or optional repetition.
+bool plain_syntax(std::string_view pattern);
+
+// `pattern` compiled for RE2 as a group, when it is of plain syntax and
+// RE2 takes it; else null.
+std::unique_ptr<RE2> compile_plain(const std::string& pattern);
+
+}  // namespace maradune::analyzer
+
+#endif  // MARADUNE_ANALYZER_PHONE_METADATA_H_
