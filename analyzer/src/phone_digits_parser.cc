@@ -7,7 +7,6 @@
 #include <bitset>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -150,8 +149,8 @@ class ParseTables {
   ParseTables()
       : util_(*PhoneNumberUtil::GetInstance()),
         collection_(PhoneMetadataIndex::instance().collection()) {
-    once_ = std::make_unique<std::once_flag[]>(static_cast<std::size_t>(collection_.metadata_size()));
-    rules_.resize(static_cast<std::size_t>(collection_.metadata_size()));
+    rules_ = std::make_unique<OnFirstUse<ParseRules>[]>(
+        static_cast<std::size_t>(collection_.metadata_size()));
     for (int i = 0; i < collection_.metadata_size(); ++i) {
       const PhoneMetadata& metadata = collection_.metadata(i);
       if (metadata.id() == "001") {
@@ -194,11 +193,8 @@ class ParseTables {
 
  private:
   const ParseRules* rules(int index) const {
-    const auto at = static_cast<std::size_t>(index);
-    std::call_once(once_[at], [this, index, at] {
-      rules_[at] = std::make_unique<const ParseRules>(collection_.metadata(index));
-    });
-    const ParseRules* found = rules_[at].get();
+    const ParseRules* found = rules_[static_cast<std::size_t>(index)].get(
+        [this, index] { return std::make_unique<const ParseRules>(collection_.metadata(index)); });
     return found->readable ? found : nullptr;
   }
 
@@ -208,8 +204,7 @@ class ParseTables {
   std::map<int, int> non_geographic_;
   std::bitset<kCallingCodeLimit> known_codes_;
   std::map<int, std::string> main_region_;
-  std::unique_ptr<std::once_flag[]> once_;
-  mutable std::vector<std::unique_ptr<const ParseRules>> rules_;
+  std::unique_ptr<OnFirstUse<ParseRules>[]> rules_;
 };
 
 const ParseTables& parse_tables() {

@@ -4,8 +4,10 @@
 #include <phonenumbers/phonemetadata.pb.h>
 #include <re2/re2.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +64,31 @@ class PhoneMetadataIndex {
   std::map<std::string, const Entry*, std::less<>> regions_;
   std::vector<std::vector<const Entry*>> sharing_;  // by calling code
   std::vector<const Entry*> main_;                  // by calling code
+};
+
+// A table read from the metadata on its first use and shared by every
+// thread afterwards; reads after the first take no lock.
+template <typename T>
+class OnFirstUse {
+ public:
+  // The table that `make` (returning a std::unique_ptr<T>, perhaps null)
+  // made on the first call; null if it made none.
+  template <typename Make>
+  const T* get(const Make& make) const {
+    if (!made_.load(std::memory_order_acquire)) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!made_.load(std::memory_order_relaxed)) {
+        value_ = make();
+        made_.store(true, std::memory_order_release);
+      }
+    }
+    return value_.get();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::atomic<bool> made_{false};
+  mutable std::unique_ptr<const T> value_;
 };
 
 // Whether `pattern` uses only syntax that means the same to the library's

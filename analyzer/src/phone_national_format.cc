@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -207,9 +206,7 @@ using CodeFormats = std::vector<ReadFormat>;
 class GroupingTables {
  public:
   const CodeFormats* formats(int code) const {
-    const auto at = static_cast<std::size_t>(code);
-    std::call_once(once_[at], [this, code, at] { formats_[at] = read_code(code); });
-    return formats_[at].get();
+    return formats_[static_cast<std::size_t>(code)].get([code] { return read_code(code); });
   }
 
  private:
@@ -222,8 +219,7 @@ class GroupingTables {
     return formats;
   }
 
-  mutable std::array<std::once_flag, kCallingCodeLimit> once_;
-  mutable std::array<std::unique_ptr<CodeFormats>, kCallingCodeLimit> formats_;
+  std::array<OnFirstUse<CodeFormats>, kCallingCodeLimit> formats_;
 };
 
 const GroupingTables& grouping_tables() {

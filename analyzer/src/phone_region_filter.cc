@@ -20,6 +20,7 @@
 
 #include "phone_metadata.h"
 #include "phone_national_format.h"
+#include "phone_validity.h"
 
 namespace maradune::analyzer {
 namespace {
@@ -313,7 +314,6 @@ struct CompiledRegion {
     const RE2* leading;
   };
   std::unordered_map<std::size_t, std::vector<Layout>> layouts;  // by grouping id
-  const RE2* valid = nullptr;  // valid national numbers, whole
 };
 
 }  // namespace
@@ -339,8 +339,7 @@ struct PhoneRegionFilter::Rules {
     bool has_layouts = false;
     std::unordered_map<std::size_t, std::vector<std::pair<std::size_t, std::string>>> layout_plans;
 
-    mutable std::once_flag compiled_once;
-    mutable std::unique_ptr<const CompiledRegion> compiled;
+    OnFirstUse<CompiledRegion> compiled;
   };
 
   std::array<Region, kRegionCount> regions;
@@ -357,8 +356,7 @@ struct PhoneRegionFilter::Rules {
   // a calling code, an optional national prefix and a valid national number.
   // Compiled on first need, which few candidates have; null if RE2 refuses
   // it, and then anything may.
-  mutable std::once_flag after_international_prefix_compiled;
-  mutable std::unique_ptr<RE2> after_international_prefix;
+  OnFirstUse<RE2> after_international_prefix;
 
   // For each grouping a national format can have, the regions whose
   // calling code formats some number so; and the regions whose formats
@@ -612,8 +610,7 @@ std::unique_ptr<CompiledRegion> compile_region(const Rules& rules, const Rules::
     if (fresh) entry->second = compile(text);
     return entry->second.get();
   };
-  compiled->valid = pattern(valid_national_numbers(code));
-  compiled->unknown = !readable_transforms || !ok || compiled->valid == nullptr;
+  compiled->unknown = !readable_transforms || !ok;
   if (region.has_layouts) {
     for (const auto& [id, plans] : region.layout_plans) {
       auto& layouts = compiled->layouts[id];
@@ -627,9 +624,7 @@ std::unique_ptr<CompiledRegion> compile_region(const Rules& rules, const Rules::
 
 // The region's patterns, compiled on its first query.
 const CompiledRegion& compiled(const Rules& rules, const Rules::Region& region) {
-  std::call_once(region.compiled_once,
-                 [&] { region.compiled = compile_region(rules, region); });
-  return *region.compiled;
+  return *region.compiled.get([&] { return compile_region(rules, region); });
 }
 
 }  // namespace
@@ -651,23 +646,24 @@ namespace {
 // what may follow a prefix of each length (0: unknown, 1: no, 2: yes).
 bool valid_after_international_prefix(const Rules& rules, const CompiledRegion& region,
                                       std::string_view digits, std::vector<std::int8_t>* after) {
-  std::call_once(rules.after_international_prefix_compiled, [&rules] {
+  const RE2* after_prefix = rules.after_international_prefix.get([]() -> std::unique_ptr<RE2> {
     // Every calling code's valid numbers in one pattern: its automaton
     // needs more than the default memory, or every match falls back to a
     // far slower engine.
     RE2::Options options = filter_options();
     options.set_max_mem(kAfterInternationalPrefixMemory);
     auto re = std::make_unique<RE2>(after_international_prefix_pattern(), options);
-    if (re->ok()) rules.after_international_prefix = std::move(re);
+    if (!re->ok()) return nullptr;
+    return re;
   });
-  if (!rules.after_international_prefix) return true;
+  if (after_prefix == nullptr) return true;
   after->resize(digits.size(), 0);
   for (std::size_t k = 0; k < digits.size(); ++k) {
     // A calling code never begins with "0"; the parser keeps such digits.
     if (digits[k] == '0') continue;
     if (!RE2::FullMatch(digits.substr(0, k), *region.international_prefix)) continue;
     std::int8_t& known = (*after)[k];
-    if (known == 0) known = RE2::FullMatch(digits.substr(k), *rules.after_international_prefix) ? 2 : 1;
+    if (known == 0) known = RE2::FullMatch(digits.substr(k), *after_prefix) ? 2 : 1;
     if (known == 2) return true;
   }
   return false;
@@ -696,6 +692,13 @@ bool may_transform(const Rules::Region& facts, const CompiledRegion& region,
   return false;
 }
 
+// Whether `number`, a national number of the region's calling code, may
+// be valid: the validity test itself, where the metadata tells it.
+bool may_be_valid(const Rules::Region& facts, std::string_view number) {
+  return may_begin(facts.valid_first_digits, number) &&
+         national_number_is_valid(facts.own->country_code(), number).value_or(true);
+}
+
 // Whether parsing `digits` for `region` may give a valid number without
 // reading an international prefix.
 bool may_be_national(const Rules::Region& facts, const CompiledRegion& region,
@@ -705,7 +708,7 @@ bool may_be_national(const Rules::Region& facts, const CompiledRegion& region,
     if (!digits.starts_with(prefix)) continue;
     const std::string_view number = digits.substr(prefix.size());
     if (number.size() < kNumberLengthLimit && facts.lengths[number.size()] &&
-        may_begin(facts.valid_first_digits, number) && RE2::FullMatch(number, *region.valid)) {
+        may_be_valid(facts, number)) {
       return true;
     }
   }
@@ -738,9 +741,7 @@ bool laid_out(const Rules::Region& facts, const CompiledRegion& region, std::siz
         !layout.leading->Match(number, 0, number.size(), RE2::ANCHOR_START, nullptr, 0)) {
       continue;
     }
-    if (may_begin(facts.valid_first_digits, number) && RE2::FullMatch(number, *region.valid)) {
-      return true;
-    }
+    if (may_be_valid(facts, number)) return true;
   }
   return false;
 }

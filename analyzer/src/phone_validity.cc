@@ -8,8 +8,8 @@
 #include <array>
 #include <list>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "phone_metadata.h"
@@ -28,7 +28,7 @@ struct Desc {
   std::vector<int> lengths;
   std::unique_ptr<RE2> pattern;
 
-  bool matches(const std::string& national) const {
+  bool matches(std::string_view national) const {
     if (!lengths.empty() &&
         std::find(lengths.begin(), lengths.end(), static_cast<int>(national.size())) ==
             lengths.end()) {
@@ -71,26 +71,43 @@ struct Region {
 
   // Whether the number has a type other than unknown here: a mobile
   // pattern the same as the fixed-line one adds nothing.
-  bool has_type(const std::string& national) const {
+  bool has_type(std::string_view national) const {
     if (!general.matches(national)) return false;
     return std::any_of(types.begin(), types.end(),
                        [&](const Desc& type) { return type.matches(national); });
   }
 };
 
-// The regions of one calling code in the library's order, or none when
-// one of them cannot be read (then the library is asked).
-using CodeRegions = std::vector<std::unique_ptr<Region>>;
+// The regions of one calling code in the library's order, each read on
+// its first use: a valid number is often decided by the first.
+class CodeRegions {
+ public:
+  explicit CodeRegions(std::vector<const PhoneMetadata*> entries)
+      : entries_(std::move(entries)),
+        regions_(std::make_unique<OnFirstUse<Region>[]>(entries_.size())) {}
 
-// Each calling code's regions, read from the metadata on the code's first
-// use: most texts meet few codes, and reading one compiles its patterns.
+  std::size_t size() const { return entries_.size(); }
+
+  // The k-th region, or null when the library must decide numbers that
+  // reach it.
+  const Region* region(std::size_t k) const {
+    const Region* region = regions_[k].get(
+        [this, k] { return std::make_unique<const Region>(*entries_[k]); });
+    return region->readable ? region : nullptr;
+  }
+
+ private:
+  std::vector<const PhoneMetadata*> entries_;
+  std::unique_ptr<OnFirstUse<Region>[]> regions_;
+};
+
+// Each calling code's regions, found in the metadata on the code's first
+// use.
 class ValidityTables {
  public:
   // Null when the library must decide numbers of `code`.
   const CodeRegions* regions(int code) const {
-    const auto at = static_cast<std::size_t>(code);
-    std::call_once(once_[at], [this, code, at] { codes_[at] = build(code); });
-    return codes_[at].get();
+    return codes_[static_cast<std::size_t>(code)].get([code] { return build(code); });
   }
 
  private:
@@ -98,21 +115,19 @@ class ValidityTables {
     std::list<std::string> names;
     PhoneNumberUtil::GetInstance()->GetRegionCodesForCountryCallingCode(code, &names);
     if (names.empty()) return nullptr;
-    auto regions = std::make_unique<CodeRegions>();
+    std::vector<const PhoneMetadata*> entries;
     for (const std::string& name : names) {
       const PhoneMetadata* found = nullptr;
       for (const PhoneMetadata* metadata : PhoneMetadataIndex::instance().sharing(code)) {
         if (metadata->id() == name) found = metadata;
       }
       if (found == nullptr) return nullptr;
-      regions->push_back(std::make_unique<Region>(*found));
-      if (!regions->back()->readable) return nullptr;
+      entries.push_back(found);
     }
-    return regions;
+    return std::make_unique<CodeRegions>(std::move(entries));
   }
 
-  mutable std::array<std::once_flag, kCallingCodeLimit> once_;
-  mutable std::array<std::unique_ptr<CodeRegions>, kCallingCodeLimit> codes_;
+  std::array<OnFirstUse<CodeRegions>, kCallingCodeLimit> codes_;
 };
 
 const ValidityTables& validity_tables() {
@@ -126,16 +141,24 @@ const ValidityTables& validity_tables() {
 std::optional<bool> number_is_valid(const PhoneNumber& number) {
   const int code = number.country_code();
   if (code <= 0 || code >= kCallingCodeLimit) return std::nullopt;
+  if (validity_tables().regions(code) == nullptr) return std::nullopt;
+  std::string national;
+  PhoneNumberUtil::GetInstance()->GetNationalSignificantNumber(number, &national);
+  return national_number_is_valid(code, national);
+}
+
+std::optional<bool> national_number_is_valid(int code, std::string_view national) {
+  if (code <= 0 || code >= kCallingCodeLimit) return std::nullopt;
   const CodeRegions* found = validity_tables().regions(code);
   if (found == nullptr) return std::nullopt;
   const CodeRegions& regions = *found;
-  std::string national;
-  PhoneNumberUtil::GetInstance()->GetNationalSignificantNumber(number, &national);
   // The number belongs to the only region of its code, or else to the
   // first whose leading digits begin it or, lacking those, where it has a
   // type; it is valid if it has a type there.
-  if (regions.size() == 1) return regions[0]->has_type(national);
-  for (const auto& region : regions) {
+  for (std::size_t k = 0; k < regions.size(); ++k) {
+    const Region* region = regions.region(k);
+    if (region == nullptr) return std::nullopt;
+    if (regions.size() == 1) return region->has_type(national);
     if (region->leading_digits != nullptr) {
       if (region->leading_digits->Match(national, 0, national.size(), RE2::ANCHOR_START, nullptr,
                                         0)) {
