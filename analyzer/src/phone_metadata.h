@@ -4,6 +4,7 @@
 #include <phonenumbers/phonemetadata.pb.h>
 #include <re2/re2.h>
 
+#include <array>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -90,6 +91,10 @@ class OnFirstUse {
   mutable std::atomic<bool> made_{false};
   mutable std::unique_ptr<const T> value_;
 };
+
+// One table for each calling code, each made on the code's first use.
+template <typename T>
+using ByCallingCode = std::array<OnFirstUse<T>, kCallingCodeLimit>;
 
 // Whether `pattern` uses only syntax that means the same to the library's
 // regular-expression engine and to RE2 over ASCII digits: digits, "\d",

@@ -201,31 +201,22 @@ ReadFormat read_format(const NumberFormat& format) {
 // whose main region it knows; null when there is none.
 using CodeFormats = std::vector<ReadFormat>;
 
-// Each calling code's formats, read on the code's first use: most texts
-// meet few codes, and reading one compiles its leading digits.
-class GroupingTables {
- public:
-  const CodeFormats* formats(int code) const {
-    return formats_[static_cast<std::size_t>(code)].get([code] { return read_code(code); });
-  }
+// Reads the formats of `code`.
+std::unique_ptr<CodeFormats> read_code_formats(int code) {
+  // A number is formatted by the region its calling code names first.
+  const PhoneMetadata* main = PhoneMetadataIndex::instance().main(code);
+  if (main == nullptr) return nullptr;
+  auto formats = std::make_unique<CodeFormats>();
+  for (const NumberFormat& format : main->number_format()) formats->push_back(read_format(format));
+  return formats;
+}
 
- private:
-  static std::unique_ptr<CodeFormats> read_code(int code) {
-    // A number is formatted by the region its calling code names first.
-    const PhoneMetadata* main = PhoneMetadataIndex::instance().main(code);
-    if (main == nullptr) return nullptr;
-    auto formats = std::make_unique<CodeFormats>();
-    for (const NumberFormat& format : main->number_format()) formats->push_back(read_format(format));
-    return formats;
-  }
-
-  std::array<OnFirstUse<CodeFormats>, kCallingCodeLimit> formats_;
-};
-
-const GroupingTables& grouping_tables() {
+// The formats of `code`, read on the code's first use: most texts meet few
+// codes, and reading one compiles its leading digits.
+const CodeFormats* code_formats(int code) {
   // Never destroyed: threads still deciding at exit cannot see it go.
-  static const GroupingTables* const tables = new GroupingTables;
-  return *tables;
+  static const auto* const tables = new ByCallingCode<CodeFormats>;
+  return (*tables)[static_cast<std::size_t>(code)].get([code] { return read_code_formats(code); });
 }
 
 }  // namespace
@@ -254,7 +245,7 @@ std::optional<bool> national_grouping_is(const PhoneNumber& number,
   if (number.has_extension() || number.national_number() == 0) return std::nullopt;
   const int code = number.country_code();
   if (code <= 0 || code >= kCallingCodeLimit) return std::nullopt;
-  const CodeFormats* formats = grouping_tables().formats(code);
+  const CodeFormats* formats = code_formats(code);
   if (formats == nullptr) return std::nullopt;
   std::string national;
   PhoneNumberUtil::GetInstance()->GetNationalSignificantNumber(number, &national);

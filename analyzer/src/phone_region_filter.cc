@@ -20,7 +20,6 @@
 
 #include "phone_metadata.h"
 #include "phone_national_format.h"
-#include "phone_validity.h"
 
 namespace maradune::analyzer {
 namespace {
@@ -61,6 +60,10 @@ bool has_transform(const PhoneMetadata* metadata) {
 
 // The id of a grouping that no layout has.
 constexpr std::size_t kNoGroupingId = SIZE_MAX;
+
+// A calling code shared by more regions than this has a large pattern of
+// valid numbers.
+constexpr std::size_t kFewSharingRegions = 4;
 
 // Memory for the one pattern of what may follow an international prefix.
 constexpr int64_t kAfterInternationalPrefixMemory = int64_t{64} << 20;
@@ -314,6 +317,10 @@ struct CompiledRegion {
     const RE2* leading;
   };
   std::unordered_map<std::size_t, std::vector<Layout>> layouts;  // by grouping id
+  // Valid numbers: of every region sharing the calling code or, where
+  // many do, of the region itself, which most numbers its parse gives that
+  // are valid at all are; null if RE2 refuses the pattern.
+  const RE2* valid = nullptr;
 };
 
 }  // namespace
@@ -340,13 +347,19 @@ struct PhoneRegionFilter::Rules {
     std::unordered_map<std::size_t, std::vector<std::pair<std::size_t, std::string>>> layout_plans;
 
     OnFirstUse<CompiledRegion> compiled;
+    // Whether many regions share the calling code: then the pattern of
+    // their valid numbers is large, and compiled only for a number that
+    // the region's own types refuse.
+    bool widely_shared = false;
+    OnFirstUse<RE2> code_valid;
   };
 
   std::array<Region, kRegionCount> regions;
   // A number for each grouping that some layout has, so that a candidate
   // looks its grouping up once rather than once per region.
   std::unordered_map<Grouping, std::size_t> grouping_ids;
-  // The leading digits patterns the regions' layouts point to, each
+  // The patterns of valid numbers and leading digits that regions point
+  // to, each
   // compiled once; regions compile theirs on first need, under the lock.
   mutable std::mutex patterns_lock;
   mutable std::map<std::string, std::unique_ptr<RE2>, std::less<>> patterns;
@@ -389,11 +402,11 @@ using Rules = PhoneRegionFilter::Rules;
 
 // A valid number matches the pattern of one of the number types (fixed
 // line, mobile, toll free and so on) of the region that its calling code
-// and digits select, one of the regions sharing the code. A type without a
-// pattern matches nothing.
-std::string valid_national_numbers(int code) {
+// and digits select, one of the regions sharing the code: the types of
+// `regions` in one pattern. A type without a pattern matches nothing.
+std::string valid_numbers(const std::vector<const PhoneMetadata*>& regions) {
   std::string alternatives;
-  for (const PhoneMetadata* metadata : PhoneMetadataIndex::instance().sharing(code)) {
+  for (const PhoneMetadata* metadata : regions) {
     for (const PhoneNumberDesc* type :
          {&metadata->fixed_line(), &metadata->mobile(), &metadata->toll_free(),
           &metadata->premium_rate(), &metadata->shared_cost(), &metadata->personal_number(),
@@ -406,6 +419,10 @@ std::string valid_national_numbers(int code) {
     }
   }
   return group(alternatives.empty() ? kNoDigits : alternatives);
+}
+
+std::string valid_national_numbers(int code) {
+  return valid_numbers(PhoneMetadataIndex::instance().sharing(code));
 }
 
 // Every calling code the library knows, ascending.
@@ -518,6 +535,7 @@ void read_region(std::size_t i, std::vector<std::string>* international_prefixes
   }
   region.valid_first_digits = first_digits(valid_national_numbers(code));
   region.lengths = valid_lengths(index.sharing(code));
+  region.widely_shared = index.sharing(code).size() > kFewSharingRegions;
   if (!has_transform(&own) && !has_transform(region.main)) {
     region.has_layouts = plan_layouts(rules, &region);
   }
@@ -603,13 +621,15 @@ std::unique_ptr<CompiledRegion> compile_region(const Rules& rules, const Rules::
                   (!has_transform(main) || compiled->main_transform) &&
                   (!compiled->main_transform || own.national_prefix_for_parsing().empty() ||
                    compiled->own_prefix);
-  // Regions share the patterns of their calling code's formats.
+  // Regions share the patterns of their calling code.
   const std::lock_guard<std::mutex> lock(rules.patterns_lock);
   auto pattern = [&](const std::string& text) -> const RE2* {
     auto [entry, fresh] = rules.patterns.try_emplace(text);
     if (fresh) entry->second = compile(text);
     return entry->second.get();
   };
+  compiled->valid = pattern(region.widely_shared ? valid_numbers({&own})
+                                                 : valid_national_numbers(code));
   compiled->unknown = !readable_transforms || !ok;
   if (region.has_layouts) {
     for (const auto& [id, plans] : region.layout_plans) {
@@ -693,10 +713,15 @@ bool may_transform(const Rules::Region& facts, const CompiledRegion& region,
 }
 
 // Whether `number`, a national number of the region's calling code, may
-// be valid: the validity test itself, where the metadata tells it.
-bool may_be_valid(const Rules::Region& facts, std::string_view number) {
-  return may_begin(facts.valid_first_digits, number) &&
-         national_number_is_valid(facts.own->country_code(), number).value_or(true);
+// be valid: a number of some type of a region sharing the code.
+bool may_be_valid(const Rules::Region& facts, const CompiledRegion& region,
+                  std::string_view number) {
+  if (!may_begin(facts.valid_first_digits, number)) return false;
+  if (region.valid == nullptr || RE2::FullMatch(number, *region.valid)) return true;
+  if (!facts.widely_shared) return false;
+  const RE2* valid = facts.code_valid.get(
+      [&facts] { return compile(valid_national_numbers(facts.own->country_code())); });
+  return valid == nullptr || RE2::FullMatch(number, *valid);
 }
 
 // Whether parsing `digits` for `region` may give a valid number without
@@ -708,7 +733,7 @@ bool may_be_national(const Rules::Region& facts, const CompiledRegion& region,
     if (!digits.starts_with(prefix)) continue;
     const std::string_view number = digits.substr(prefix.size());
     if (number.size() < kNumberLengthLimit && facts.lengths[number.size()] &&
-        may_be_valid(facts, number)) {
+        may_be_valid(facts, region, number)) {
       return true;
     }
   }
@@ -741,7 +766,7 @@ bool laid_out(const Rules::Region& facts, const CompiledRegion& region, std::siz
         !layout.leading->Match(number, 0, number.size(), RE2::ANCHOR_START, nullptr, 0)) {
       continue;
     }
-    if (may_be_valid(facts, number)) return true;
+    if (may_be_valid(facts, region, number)) return true;
   }
   return false;
 }

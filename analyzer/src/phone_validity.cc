@@ -101,39 +101,29 @@ class CodeRegions {
   std::unique_ptr<OnFirstUse<Region>[]> regions_;
 };
 
-// Each calling code's regions, found in the metadata on the code's first
-// use.
-class ValidityTables {
- public:
-  // Null when the library must decide numbers of `code`.
-  const CodeRegions* regions(int code) const {
-    return codes_[static_cast<std::size_t>(code)].get([code] { return build(code); });
-  }
-
- private:
-  static std::unique_ptr<CodeRegions> build(int code) {
-    std::list<std::string> names;
-    PhoneNumberUtil::GetInstance()->GetRegionCodesForCountryCallingCode(code, &names);
-    if (names.empty()) return nullptr;
-    std::vector<const PhoneMetadata*> entries;
-    for (const std::string& name : names) {
-      const PhoneMetadata* found = nullptr;
-      for (const PhoneMetadata* metadata : PhoneMetadataIndex::instance().sharing(code)) {
-        if (metadata->id() == name) found = metadata;
-      }
-      if (found == nullptr) return nullptr;
-      entries.push_back(found);
+// Finds the regions of `code` in the metadata; null when the library must
+// decide its numbers.
+std::unique_ptr<CodeRegions> find_code_regions(int code) {
+  std::list<std::string> names;
+  PhoneNumberUtil::GetInstance()->GetRegionCodesForCountryCallingCode(code, &names);
+  if (names.empty()) return nullptr;
+  std::vector<const PhoneMetadata*> entries;
+  for (const std::string& name : names) {
+    const PhoneMetadata* found = nullptr;
+    for (const PhoneMetadata* metadata : PhoneMetadataIndex::instance().sharing(code)) {
+      if (metadata->id() == name) found = metadata;
     }
-    return std::make_unique<CodeRegions>(std::move(entries));
+    if (found == nullptr) return nullptr;
+    entries.push_back(found);
   }
+  return std::make_unique<CodeRegions>(std::move(entries));
+}
 
-  std::array<OnFirstUse<CodeRegions>, kCallingCodeLimit> codes_;
-};
-
-const ValidityTables& validity_tables() {
+// The regions of `code`, found on the code's first use.
+const CodeRegions* code_regions(int code) {
   // Never destroyed: threads still deciding at exit cannot see it go.
-  static const ValidityTables* const tables = new ValidityTables;
-  return *tables;
+  static const auto* const tables = new ByCallingCode<CodeRegions>;
+  return (*tables)[static_cast<std::size_t>(code)].get([code] { return find_code_regions(code); });
 }
 
 }  // namespace
@@ -141,16 +131,10 @@ const ValidityTables& validity_tables() {
 std::optional<bool> number_is_valid(const PhoneNumber& number) {
   const int code = number.country_code();
   if (code <= 0 || code >= kCallingCodeLimit) return std::nullopt;
-  if (validity_tables().regions(code) == nullptr) return std::nullopt;
+  const CodeRegions* found = code_regions(code);
+  if (found == nullptr) return std::nullopt;
   std::string national;
   PhoneNumberUtil::GetInstance()->GetNationalSignificantNumber(number, &national);
-  return national_number_is_valid(code, national);
-}
-
-std::optional<bool> national_number_is_valid(int code, std::string_view national) {
-  if (code <= 0 || code >= kCallingCodeLimit) return std::nullopt;
-  const CodeRegions* found = validity_tables().regions(code);
-  if (found == nullptr) return std::nullopt;
   const CodeRegions& regions = *found;
   // The number belongs to the only region of its code, or else to the
   // first whose leading digits begin it or, lacking those, where it has a

@@ -4,7 +4,6 @@
 #include <phonenumbers/phonenumber.pb.h>
 
 #include <optional>
-#include <string_view>
 
 namespace maradune::analyzer {
 
@@ -14,10 +13,6 @@ namespace maradune::analyzer {
 // exactly: the caller asks the library then. Thread-safe; the tables are
 // read from the metadata on first use.
 std::optional<bool> number_is_valid(const i18n::phonenumbers::PhoneNumber& number);
-
-// The same for a number of calling code `code` whose national significant
-// number (leading zeros included) is the ASCII digits `national`.
-std::optional<bool> national_number_is_valid(int code, std::string_view national);
 
 }  // namespace maradune::analyzer
 
