@@ -2,6 +2,9 @@
 
 #include <phonenumbers/phonenumberutil.h>
 
+#include <bitset>
+#include <string>
+
 namespace maradune::analyzer {
 
 using i18n::phonenumbers::PhoneNumberUtil;
@@ -51,6 +54,133 @@ const std::vector<const PhoneMetadataIndex::Entry*>& PhoneMetadataIndex::sharing
 const PhoneMetadataIndex::Entry* PhoneMetadataIndex::main(int code) const {
   if (code <= 0 || code >= kCallingCodeLimit) return nullptr;
   return main_[static_cast<std::size_t>(code)];
+}
+
+namespace {
+
+// What a plain pattern's matches can begin with: the first digits, and
+// whether a match may be empty. `ok` is false where the reader meets
+// syntax it does not follow.
+struct Beginning {
+  std::bitset<10> digits;
+  bool empty = true;
+  bool ok = true;
+};
+
+// Reads plain syntax (digits, "\d", classes, groups, alternation and
+// repetition) from `pattern[*at]` to the end of the alternation there.
+class BeginningReader {
+ public:
+  explicit BeginningReader(std::string_view pattern) : pattern_(pattern) {}
+
+  Beginning alternation() {
+    Beginning result;
+    result.empty = false;
+    for (;;) {
+      const Beginning branch = sequence();
+      result.digits |= branch.digits;
+      result.empty = result.empty || branch.empty;
+      result.ok = result.ok && branch.ok;
+      if (at_ >= pattern_.size() || pattern_[at_] != '|') return result;
+      ++at_;
+    }
+  }
+
+  bool at_end() const { return at_ == pattern_.size(); }
+
+ private:
+  Beginning sequence() {
+    Beginning result;
+    while (at_ < pattern_.size() && pattern_[at_] != '|' && pattern_[at_] != ')') {
+      Beginning item = atom();
+      if (!item.ok) return item;
+      if (optional_repeat()) item.empty = true;
+      if (result.empty) result.digits |= item.digits;
+      result.empty = result.empty && item.empty;
+    }
+    return result;
+  }
+
+  Beginning atom() {
+    Beginning result;
+    result.empty = false;
+    const char c = pattern_[at_];
+    if (c >= '0' && c <= '9') {
+      result.digits.set(static_cast<std::size_t>(c - '0'));
+      ++at_;
+    } else if (pattern_.substr(at_).starts_with("\\d")) {
+      result.digits.set();
+      at_ += 2;
+    } else if (c == '[') {
+      result.ok = digit_class(&result.digits);
+    } else if (c == '(') {
+      at_ += pattern_.substr(at_).starts_with("(?:") ? 3 : 1;
+      result = alternation();
+      if (at_ >= pattern_.size() || pattern_[at_] != ')') result.ok = false;
+      ++at_;
+    } else {
+      result.ok = false;
+    }
+    return result;
+  }
+
+  // Reads "[...]" of digits, ranges of digits and "\d".
+  bool digit_class(std::bitset<10>* digits) {
+    ++at_;
+    while (at_ < pattern_.size() && pattern_[at_] != ']') {
+      if (pattern_.substr(at_).starts_with("\\d")) {
+        digits->set();
+        at_ += 2;
+        continue;
+      }
+      const char low = pattern_[at_];
+      char high = low;
+      if (at_ + 2 < pattern_.size() && pattern_[at_ + 1] == '-' && pattern_[at_ + 2] != ']') {
+        high = pattern_[at_ + 2];
+        at_ += 2;
+      }
+      if (low < '0' || high > '9' || high < low) return false;
+      for (char d = low; d <= high; ++d) digits->set(static_cast<std::size_t>(d - '0'));
+      ++at_;
+    }
+    if (at_ == pattern_.size()) return false;
+    ++at_;
+    return true;
+  }
+
+  // Skips a repetition after an atom; true when it allows none.
+  bool optional_repeat() {
+    if (at_ >= pattern_.size()) return false;
+    bool none = false;
+    const char c = pattern_[at_];
+    if (c == '?' || c == '*') {
+      none = true;
+      ++at_;
+    } else if (c == '+') {
+      ++at_;
+    } else if (c == '{') {
+      const std::size_t close = pattern_.find('}', at_);
+      if (close == std::string_view::npos) return false;
+      none = pattern_[at_ + 1] == '0' && (pattern_[at_ + 2] == ',' || pattern_[at_ + 2] == '}');
+      at_ = close + 1;
+    } else {
+      return false;
+    }
+    if (at_ < pattern_.size() && pattern_[at_] == '?') ++at_;  // lazy: the same matches
+    return none;
+  }
+
+  std::string_view pattern_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+std::bitset<10> first_digits(std::string_view pattern) {
+  BeginningReader reader(pattern);
+  const Beginning beginning = reader.alternation();
+  if (!beginning.ok || beginning.empty || !reader.at_end()) return std::bitset<10>().set();
+  return beginning.digits;
 }
 
 bool plain_syntax(std::string_view pattern) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -100,6 +101,10 @@ using ByCallingCode = std::array<OnFirstUse<T>, kCallingCodeLimit>;
 // regular-expression engine and to RE2 over ASCII digits: digits, "\d",
 // classes, groups, alternation and counted or optional repetition.
 bool plain_syntax(std::string_view pattern);
+
+// The digits that a match of `pattern` (plain syntax) can begin with:
+// every digit where a match may be empty or the pattern cannot be read.
+std::bitset<10> first_digits(std::string_view pattern);
 
 // `pattern` compiled for RE2 as a group, when it is of plain syntax and
 // RE2 takes it; else null.
