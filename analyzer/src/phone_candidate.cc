@@ -39,13 +39,14 @@ struct CandidateForm {
 };
 
 // Counts the parses it makes. The library's singleton is built on first
-// use; its default logger discards every message, so nothing reaches stderr.
+// use, which candidates the shortcuts decide never reach; its default
+// logger discards every message, so nothing reaches stderr.
 class Parser {
  public:
   // `shortcuts`: whether to read from the metadata what it tells exactly,
   // rather than ask the library.
   Parser(bool shortcuts, PhoneTrialStats* stats)
-      : util_(*PhoneNumberUtil::GetInstance()), shortcuts_(shortcuts), stats_(stats) {}
+      : shortcuts_(shortcuts), stats_(stats) {}
 
   PhoneNumberUtil::ErrorType parse(const std::string& text, std::string_view region,
                                    PhoneNumber* number) const {
@@ -56,7 +57,7 @@ class Parser {
       }
     }
     if (stats_ != nullptr) ++stats_->parses;
-    return util_.Parse(text, std::string(region), number);
+    return util().Parse(text, std::string(region), number);
   }
 
   // Whether `number`, parsed from a candidate of this form, confirms it.
@@ -68,7 +69,7 @@ class Parser {
     if (shortcuts_) {
       if (const std::optional<bool> valid = number_is_valid(number)) return *valid;
     }
-    return util_.IsValidNumber(number);
+    return util().IsValidNumber(number);
   }
 
   // Whether `digits` (ASCII) begin with a calling code the library knows,
@@ -80,7 +81,7 @@ class Parser {
     for (std::size_t i = 0; i < 3 && i < digits.size(); ++i) {
       code = code * 10 + (digits[i] - '0');
       std::string region;
-      util_.GetRegionCodeForCountryCode(code, &region);
+      util().GetRegionCodeForCountryCode(code, &region);
       if (region != "ZZ") return true;
     }
     return false;
@@ -94,7 +95,7 @@ class Parser {
       std::copy_if(candidate.begin(), candidate.end(), std::back_inserter(kept), is_ascii_digit);
     } else {
       kept.assign(candidate);
-      util_.NormalizeDigitsOnly(&kept);
+      util().NormalizeDigitsOnly(&kept);
     }
     return kept;
   }
@@ -105,11 +106,12 @@ class Parser {
       if (const std::optional<bool> known = national_grouping_is(number, groups)) return *known;
     }
     std::string national;
-    util_.Format(number, PhoneNumberUtil::NATIONAL, &national);
+    util().Format(number, PhoneNumberUtil::NATIONAL, &national);
     return digit_groups(national) == groups;
   }
 
-  const PhoneNumberUtil& util_;
+  static const PhoneNumberUtil& util() { return *PhoneNumberUtil::GetInstance(); }
+
   bool shortcuts_;
   PhoneTrialStats* stats_;
 };

@@ -147,8 +147,7 @@ struct ParseRules {
 class ParseTables {
  public:
   ParseTables()
-      : util_(*PhoneNumberUtil::GetInstance()),
-        collection_(PhoneMetadataIndex::instance().collection()) {
+      : collection_(PhoneMetadataIndex::instance().collection()) {
     rules_ = std::make_unique<OnFirstUse<ParseRules>[]>(
         static_cast<std::size_t>(collection_.metadata_size()));
     for (int i = 0; i < collection_.metadata_size(); ++i) {
@@ -160,11 +159,9 @@ class ParseTables {
       }
     }
     for (int code = 1; code < kCallingCodeLimit; ++code) {
-      std::string region;
-      util_.GetRegionCodeForCountryCode(code, &region);
-      if (region != "ZZ") {
+      if (const PhoneMetadata* main = PhoneMetadataIndex::instance().main(code)) {
         known_codes_.set(static_cast<std::size_t>(code));
-        main_region_[code] = region;
+        main_region_[code] = main->id();
       }
     }
   }
@@ -198,7 +195,6 @@ class ParseTables {
     return found->readable ? found : nullptr;
   }
 
-  const PhoneNumberUtil& util_;
   const PhoneMetadataCollection& collection_;
   std::map<std::string, int, std::less<>> by_region_;
   std::map<int, int> non_geographic_;

@@ -1,13 +1,10 @@
 #include "phone_metadata.h"
 
-#include <phonenumbers/phonenumberutil.h>
-
+#include <algorithm>
 #include <bitset>
 #include <string>
 
 namespace maradune::analyzer {
-
-using i18n::phonenumbers::PhoneNumberUtil;
 
 const PhoneMetadataIndex& PhoneMetadataIndex::instance() {
   static const PhoneMetadataIndex* const index = new PhoneMetadataIndex;
@@ -27,15 +24,17 @@ PhoneMetadataIndex::PhoneMetadataIndex()
     const int code = entry.country_code();
     if (code > 0 && code < kCallingCodeLimit) sharing_[static_cast<std::size_t>(code)].push_back(&entry);
   }
-  const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
-  for (int code = 1; code < kCallingCodeLimit; ++code) {
-    std::string name;
-    util.GetRegionCodeForCountryCode(code, &name);
-    for (const Entry* entry : sharing_[static_cast<std::size_t>(code)]) {
-      if (entry->id() == name) {
-        main_[static_cast<std::size_t>(code)] = entry;
-        break;
-      }
+  // The library lists a code's regions with the one it names first (the
+  // only one, or the one marked main) ahead of the rest in order of name;
+  // reading that from the metadata spares setting the library up.
+  for (std::size_t code = 0; code < sharing_.size(); ++code) {
+    std::vector<const Entry*>& sharing = sharing_[code];
+    std::sort(sharing.begin(), sharing.end(), [](const Entry* a, const Entry* b) {
+      if (a->main_country_for_code() != b->main_country_for_code()) return a->main_country_for_code();
+      return a->id() < b->id();
+    });
+    if (sharing.size() == 1 || (!sharing.empty() && sharing[0]->main_country_for_code())) {
+      main_[code] = sharing[0];
     }
   }
 }
@@ -181,6 +180,15 @@ std::bitset<10> first_digits(std::string_view pattern) {
   const Beginning beginning = reader.alternation();
   if (!beginning.ok || beginning.empty || !reader.at_end()) return std::bitset<10>().set();
   return beginning.digits;
+}
+
+std::string national_significant_number(const i18n::phonenumbers::PhoneNumber& number) {
+  std::string national;
+  if (number.italian_leading_zero()) {
+    national.assign(static_cast<std::size_t>(std::max(number.number_of_leading_zeros(), 0)), '0');
+  }
+  national += std::to_string(number.national_number());
+  return national;
 }
 
 bool plain_syntax(std::string_view pattern) {

@@ -2,6 +2,7 @@
 #define MARADUNE_ANALYZER_PHONE_METADATA_H_
 
 #include <phonenumbers/phonemetadata.pb.h>
+#include <phonenumbers/phonenumber.pb.h>
 #include <re2/re2.h>
 
 #include <array>
@@ -46,8 +47,8 @@ class PhoneMetadataIndex {
   // The entry of a geographic region ("US"), or null.
   const Entry* region(std::string_view id) const;
 
-  // The entries of every region that shares `code`, in the library's order
-  // (empty for an unknown code).
+  // The entries of every region that shares `code`, in the library's order:
+  // main() first (empty for an unknown code).
   const std::vector<const Entry*>& sharing(int code) const;
 
   // The entry the library reads numbers of `code` by: that of the region
@@ -96,6 +97,10 @@ class OnFirstUse {
 // One table for each calling code, each made on the code's first use.
 template <typename T>
 using ByCallingCode = std::array<OnFirstUse<T>, kCallingCodeLimit>;
+
+// The national significant number of `number`, leading zeros included, as
+// PhoneNumberUtil::GetNationalSignificantNumber writes it.
+std::string national_significant_number(const i18n::phonenumbers::PhoneNumber& number);
 
 // Whether `pattern` uses only syntax that means the same to the library's
 // regular-expression engine and to RE2 over ASCII digits: digits, "\d",

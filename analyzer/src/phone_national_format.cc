@@ -1,6 +1,5 @@
 #include "phone_national_format.h"
 
-#include <phonenumbers/phonenumberutil.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -137,7 +136,6 @@ std::optional<std::size_t> prefix_digits(std::string_view format, std::size_t gr
 using i18n::phonenumbers::NumberFormat;
 using i18n::phonenumbers::PhoneMetadata;
 using i18n::phonenumbers::PhoneNumber;
-using i18n::phonenumbers::PhoneNumberUtil;
 
 // Whether every "$" of `text` is a reference to a group from 1 to `groups`
 // followed by no further digit, and it holds no "\": then the library's
@@ -247,8 +245,7 @@ std::optional<bool> national_grouping_is(const PhoneNumber& number,
   if (code <= 0 || code >= kCallingCodeLimit) return std::nullopt;
   const CodeFormats* formats = code_formats(code);
   if (formats == nullptr) return std::nullopt;
-  std::string national;
-  PhoneNumberUtil::GetInstance()->GetNationalSignificantNumber(number, &national);
+  const std::string national = national_significant_number(number);
   const std::size_t size = national.size();
 
   // The first format whose leading digits begin the number and whose

@@ -1,7 +1,6 @@
 #include "phone_region_filter.h"
 
 #include <phonenumbers/phonemetadata.pb.h>
-#include <phonenumbers/phonenumberutil.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -28,7 +27,6 @@ using i18n::phonenumbers::NumberFormat;
 using i18n::phonenumbers::PhoneMetadata;
 using i18n::phonenumbers::PhoneMetadataCollection;
 using i18n::phonenumbers::PhoneNumberDesc;
-using i18n::phonenumbers::PhoneNumberUtil;
 
 constexpr std::size_t kRegionCount = kPhoneRegions.size();
 
@@ -302,12 +300,9 @@ std::string valid_national_numbers(int code) {
 
 // Every calling code the library knows, ascending.
 std::vector<int> known_calling_codes() {
-  const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
   std::vector<int> codes;
   for (int code = 1; code < kCallingCodeLimit; ++code) {
-    std::string region;
-    util.GetRegionCodeForCountryCode(code, &region);
-    if (region != "ZZ") codes.push_back(code);
+    if (PhoneMetadataIndex::instance().main(code) != nullptr) codes.push_back(code);
   }
   return codes;
 }

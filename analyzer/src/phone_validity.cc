@@ -1,12 +1,10 @@
 #include "phone_validity.h"
 
 #include <phonenumbers/phonemetadata.pb.h>
-#include <phonenumbers/phonenumberutil.h>
 #include <re2/re2.h>
 
 #include <algorithm>
 #include <array>
-#include <list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,7 +18,6 @@ namespace {
 using i18n::phonenumbers::PhoneMetadata;
 using i18n::phonenumbers::PhoneNumber;
 using i18n::phonenumbers::PhoneNumberDesc;
-using i18n::phonenumbers::PhoneNumberUtil;
 
 // One number description: the lengths it allows (none listed: any) and
 // its pattern (null when it has none, and then it matches nothing).
@@ -104,19 +101,9 @@ class CodeRegions {
 // Finds the regions of `code` in the metadata; null when the library must
 // decide its numbers.
 std::unique_ptr<CodeRegions> find_code_regions(int code) {
-  std::list<std::string> names;
-  PhoneNumberUtil::GetInstance()->GetRegionCodesForCountryCallingCode(code, &names);
-  if (names.empty()) return nullptr;
-  std::vector<const PhoneMetadata*> entries;
-  for (const std::string& name : names) {
-    const PhoneMetadata* found = nullptr;
-    for (const PhoneMetadata* metadata : PhoneMetadataIndex::instance().sharing(code)) {
-      if (metadata->id() == name) found = metadata;
-    }
-    if (found == nullptr) return nullptr;
-    entries.push_back(found);
-  }
-  return std::make_unique<CodeRegions>(std::move(entries));
+  const std::vector<const PhoneMetadata*>& entries = PhoneMetadataIndex::instance().sharing(code);
+  if (entries.empty()) return nullptr;
+  return std::make_unique<CodeRegions>(entries);
 }
 
 // The regions of `code`, found on the code's first use.
@@ -133,8 +120,7 @@ std::optional<bool> number_is_valid(const PhoneNumber& number) {
   if (code <= 0 || code >= kCallingCodeLimit) return std::nullopt;
   const CodeRegions* found = code_regions(code);
   if (found == nullptr) return std::nullopt;
-  std::string national;
-  PhoneNumberUtil::GetInstance()->GetNationalSignificantNumber(number, &national);
+  const std::string national = national_significant_number(number);
   const CodeRegions& regions = *found;
   // The number belongs to the only region of its code, or else to the
   // first whose leading digits begin it or, lacking those, where it has a

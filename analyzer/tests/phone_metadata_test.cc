@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <list>
 #include <set>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -38,12 +39,12 @@ TEST(PhoneMetadataIndexTest, FindsWhatTheLibraryFinds) {
     EXPECT_EQ(metadata.main(code)->id(), main);
     std::list<std::string> names;
     util.GetRegionCodesForCountryCallingCode(code, &names);
-    std::set<std::string> sharing;
+    std::vector<std::string> sharing;
     for (const auto* entry : metadata.sharing(code)) {
       EXPECT_EQ(entry->country_code(), code);
-      sharing.insert(entry->id());
+      sharing.push_back(entry->id());
     }
-    EXPECT_EQ(sharing, std::set<std::string>(names.begin(), names.end())) << code;
+    EXPECT_EQ(sharing, std::vector<std::string>(names.begin(), names.end())) << code;
     if (main != "001") EXPECT_EQ(metadata.region(main), metadata.main(code));
   }
   EXPECT_GT(codes, 200u);
@@ -51,6 +52,37 @@ TEST(PhoneMetadataIndexTest, FindsWhatTheLibraryFinds) {
   EXPECT_EQ(metadata.region("XX"), nullptr);
   EXPECT_TRUE(metadata.sharing(0).empty());
   EXPECT_TRUE(metadata.sharing(kCallingCodeLimit).empty());
+}
+
+// Written without the library, as the library writes it: leading zeros
+// where the number has them, however many it records.
+TEST(NationalSignificantNumberTest, WritesWhatTheLibraryWrites) {
+  const auto& util = *i18n::phonenumbers::PhoneNumberUtil::GetInstance();
+  std::set<std::string> regions;
+  util.GetSupportedRegions(&regions);
+  std::vector<i18n::phonenumbers::PhoneNumber> numbers;
+  for (const std::string& region : regions) {
+    i18n::phonenumbers::PhoneNumber example;
+    if (util.GetExampleNumber(region, &example)) numbers.push_back(example);
+  }
+  for (const std::string text : {"+39 06 1234 5678", "+39 0000", "+225 0123456789", "+44 1234"}) {
+    i18n::phonenumbers::PhoneNumber parsed;
+    ASSERT_EQ(util.Parse(text, "ZZ", &parsed), i18n::phonenumbers::PhoneNumberUtil::NO_PARSING_ERROR);
+    numbers.push_back(parsed);
+  }
+  for (int zeros : {-1, 0, 1, 3}) {
+    i18n::phonenumbers::PhoneNumber number;
+    number.set_country_code(39);
+    number.set_national_number(612345);
+    number.set_italian_leading_zero(true);
+    number.set_number_of_leading_zeros(zeros);
+    numbers.push_back(number);
+  }
+  for (const auto& number : numbers) {
+    std::string expected;
+    util.GetNationalSignificantNumber(number, &expected);
+    EXPECT_EQ(national_significant_number(number), expected) << number.DebugString();
+  }
 }
 
 TEST(FirstDigitsTest, ReadsEachKindOfSyntax) {
