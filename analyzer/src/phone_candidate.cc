@@ -45,8 +45,7 @@ class Parser {
  public:
   // `shortcuts`: whether to read from the metadata what it tells exactly,
   // rather than ask the library.
-  Parser(bool shortcuts, PhoneTrialStats* stats)
-      : shortcuts_(shortcuts), stats_(stats) {}
+  Parser(bool shortcuts, PhoneTrialStats* stats) : shortcuts_(shortcuts), stats_(stats) {}
 
   PhoneNumberUtil::ErrorType parse(const std::string& text, std::string_view region,
                                    PhoneNumber* number) const {
@@ -199,8 +198,7 @@ const Regex& phone_candidate_regex() {
 }
 
 std::optional<std::string_view> accepting_region_by_parsing(
-    std::string_view candidate, std::span<const std::string_view> regions,
-    PhoneTrialStats* stats) {
+    std::string_view candidate, std::span<const std::string_view> regions, PhoneTrialStats* stats) {
   if (candidate.size() > kMaxPhoneCandidateBytes) return std::nullopt;
   return first_confirming(Parser(/*shortcuts=*/false, stats), candidate, regions);
 }

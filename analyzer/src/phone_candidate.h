@@ -58,7 +58,8 @@ std::optional<std::string_view> accepting_region_by_parsing(
 // kEveryRegion.
 std::optional<std::string_view> accepting_region(std::string_view candidate,
                                                  std::span<const std::string_view> regions,
-                                                 PhoneTrial trial, PhoneTrialStats* stats = nullptr);
+                                                 PhoneTrial trial,
+                                                 PhoneTrialStats* stats = nullptr);
 
 }  // namespace maradune::analyzer
 

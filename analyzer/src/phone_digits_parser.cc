@@ -146,8 +146,7 @@ struct ParseRules {
 // meets few regions, and reading one compiles its patterns.
 class ParseTables {
  public:
-  ParseTables()
-      : collection_(PhoneMetadataIndex::instance().collection()) {
+  ParseTables() : collection_(PhoneMetadataIndex::instance().collection()) {
     rules_ = std::make_unique<OnFirstUse<ParseRules>[]>(
         static_cast<std::size_t>(collection_.metadata_size()));
     for (int i = 0; i < collection_.metadata_size(); ++i) {

@@ -22,7 +22,9 @@ PhoneMetadataIndex::PhoneMetadataIndex()
   for (const Entry& entry : collection_.metadata()) {
     if (entry.id() != "001") regions_.emplace(entry.id(), &entry);
     const int code = entry.country_code();
-    if (code > 0 && code < kCallingCodeLimit) sharing_[static_cast<std::size_t>(code)].push_back(&entry);
+    if (code > 0 && code < kCallingCodeLimit) {
+      sharing_[static_cast<std::size_t>(code)].push_back(&entry);
+    }
   }
   // The library lists a code's regions with the one it names first (the
   // only one, or the one marked main) ahead of the rest in order of name;
@@ -30,7 +32,9 @@ PhoneMetadataIndex::PhoneMetadataIndex()
   for (std::size_t code = 0; code < sharing_.size(); ++code) {
     std::vector<const Entry*>& sharing = sharing_[code];
     std::sort(sharing.begin(), sharing.end(), [](const Entry* a, const Entry* b) {
-      if (a->main_country_for_code() != b->main_country_for_code()) return a->main_country_for_code();
+      if (a->main_country_for_code() != b->main_country_for_code()) {
+        return a->main_country_for_code();
+      }
       return a->id() < b->id();
     });
     if (sharing.size() == 1 || (!sharing.empty() && sharing[0]->main_country_for_code())) {

@@ -354,7 +354,8 @@ void read_groupings(const std::vector<int>& codes, Rules* rules) {
 // region's calling code; false when some format cannot be read that
 // closely.
 bool plan_layouts(Rules* rules, Rules::Region* region) {
-  for (const PhoneMetadata* metadata : PhoneMetadataIndex::instance().sharing(region->own->country_code())) {
+  for (const PhoneMetadata* metadata :
+       PhoneMetadataIndex::instance().sharing(region->own->country_code())) {
     for (const NumberFormat& format : metadata->number_format()) {
       const auto writings = national_writings(format);
       if (!writings) return false;
@@ -421,11 +422,14 @@ void index_region(std::size_t i, Rules* rules) {
     rules->unindexed.set(i);
     return;
   }
-  auto enter = [&](std::size_t digits, const std::bitset<10>& first, const std::bitset<10>& second) {
+  auto enter = [&](std::size_t digits, const std::bitset<10>& first,
+                   const std::bitset<10>& second) {
     for (char a = '0'; a <= '9'; ++a) {
       if (!first[static_cast<std::size_t>(a - '0')]) continue;
       for (char b = '0'; b <= '9'; ++b) {
-        if (second[static_cast<std::size_t>(b - '0')]) rules->by_key[Rules::key(digits, a, b)].set(i);
+        if (second[static_cast<std::size_t>(b - '0')]) {
+          rules->by_key[Rules::key(digits, a, b)].set(i);
+        }
       }
     }
   };
@@ -453,7 +457,9 @@ std::unique_ptr<Rules> build_rules() {
   auto rules = std::make_unique<Rules>();
   if (!PhoneMetadataIndex::instance().read()) return rules;
   std::vector<std::string> international_prefixes;
-  for (std::size_t i = 0; i < kRegionCount; ++i) read_region(i, &international_prefixes, rules.get());
+  for (std::size_t i = 0; i < kRegionCount; ++i) {
+    read_region(i, &international_prefixes, rules.get());
+  }
   read_groupings(known_calling_codes(), rules.get());
   for (std::size_t i = 0; i < kRegionCount; ++i) index_region(i, rules.get());
   rules->read = true;
@@ -478,7 +484,8 @@ std::unique_ptr<CompiledRegion> compile_region(const Rules& rules, const Rules::
     compiled->own_transform = compile(own.national_prefix_for_parsing());
   }
   if (has_transform(main)) {
-    readable_transforms = readable_transforms && plain_syntax(main->national_prefix_for_parsing()) &&
+    readable_transforms = readable_transforms &&
+                          plain_syntax(main->national_prefix_for_parsing()) &&
                           plain_syntax(own.national_prefix_for_parsing());
     compiled->main_transform = compile(main->national_prefix_for_parsing());
     if (!own.national_prefix_for_parsing().empty()) {
@@ -498,8 +505,8 @@ std::unique_ptr<CompiledRegion> compile_region(const Rules& rules, const Rules::
     if (fresh) entry->second = compile(text);
     return entry->second.get();
   };
-  compiled->valid = pattern(region.widely_shared ? valid_numbers({&own})
-                                                 : valid_national_numbers(code));
+  compiled->valid =
+      pattern(region.widely_shared ? valid_numbers({&own}) : valid_national_numbers(code));
   compiled->unknown = !readable_transforms || !ok;
   if (region.has_layouts) {
     for (const auto& [id, plans] : region.layout_plans) {
@@ -626,9 +633,8 @@ bool laid_out(const Rules::Region& facts, const CompiledRegion& region, std::siz
     const std::size_t length = grouped_digits - layout.prefix_digits;
     if (length > digits.size() || length >= kNumberLengthLimit || !facts.lengths[length]) continue;
     const std::string_view stripped = digits.substr(0, digits.size() - length);
-    if (facts.stripped_prefixes &&
-        !std::binary_search(facts.stripped_prefixes->begin(), facts.stripped_prefixes->end(),
-                            stripped)) {
+    if (facts.stripped_prefixes && !std::binary_search(facts.stripped_prefixes->begin(),
+                                                       facts.stripped_prefixes->end(), stripped)) {
       continue;
     }
     const std::string_view number = digits.substr(digits.size() - length);
@@ -651,8 +657,8 @@ PhoneRegionFilter::Query PhoneRegionFilter::query(
   if (!rules_->read) return query;
 
   if (digits.size() >= 2 && digits.size() < Rules::kIndexedDigits) {
-    query.indexed_ = rules_->by_key[Rules::key(digits.size(), digits[0], digits[1])] |
-                     rules_->unindexed;
+    query.indexed_ =
+        rules_->by_key[Rules::key(digits.size(), digits[0], digits[1])] | rules_->unindexed;
   } else {
     query.indexed_.set();
   }

@@ -29,7 +29,9 @@ using PhoneRegionSet = std::bitset<kPhoneRegions.size()>;
 class PhoneRegionFilter {
  public:
   // The filter, built on first use and shared by every thread; it holds
-  // nothing but what it read from the metadata.
+  // nothing but what it read from the metadata. Building it compiles no
+  // pattern: each region's patterns are compiled on its first query that
+  // the index of digit counts and first digits does not settle.
   static const PhoneRegionFilter& instance();
 
   ~PhoneRegionFilter();
@@ -45,7 +47,8 @@ class PhoneRegionFilter {
    public:
     // Whether parsing the candidate for kPhoneRegions[index], or the same
     // digits after a "+" whose calling code is unknown, can give a valid
-    // number (grouped as asked); true may also mean "cannot tell".
+    // number (grouped as asked); true may also mean "cannot tell". Regions
+    // outside the candidate's entry in the index answer without a pattern.
     bool possible(std::size_t index) const;
 
    private:

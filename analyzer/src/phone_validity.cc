@@ -88,8 +88,8 @@ class CodeRegions {
   // The k-th region, or null when the library must decide numbers that
   // reach it.
   const Region* region(std::size_t k) const {
-    const Region* region = regions_[k].get(
-        [this, k] { return std::make_unique<const Region>(*entries_[k]); });
+    const Region* region =
+        regions_[k].get([this, k] { return std::make_unique<const Region>(*entries_[k]); });
     return region->readable ? region : nullptr;
   }
 

@@ -292,9 +292,7 @@ TEST(AcceptingRegionTest, ShortcutsGiveTheAnswerOfTryingEveryRegion) {
   for (const std::string& candidate : comparison_candidates()) {
     const std::optional<std::string_view> region =
         accepting_region_by_parsing(candidate, kPhoneRegions, &plain);
-    EXPECT_EQ(accepting_region(candidate, kPhoneRegions, &shortcuts),
-              region)
-        << candidate;
+    EXPECT_EQ(accepting_region(candidate, kPhoneRegions, &shortcuts), region) << candidate;
     if (region) ++accepted;
   }
   // The comparison means something only if both kinds of answer are common.
@@ -332,9 +330,9 @@ TEST(AcceptingRegionTest, EveryDigitCountAndLeadingPairAgrees) {
   std::size_t count = 0;
   for (std::uint32_t digits = 7; digits <= 17; ++digits) {
     for (int pair = 0; pair < 100; ++pair) {
-      const std::string number = std::string{static_cast<char>('0' + pair / 10),
-                                             static_cast<char>('0' + pair % 10)} +
-                                 random.digits(digits - 2);
+      const std::string number =
+          std::string{static_cast<char>('0' + pair / 10), static_cast<char>('0' + pair % 10)} +
+          random.digits(digits - 2);
       // Groups of two to four digits, as national formats write them.
       std::string grouped;
       for (std::size_t at = 0; at < number.size();) {
@@ -403,10 +401,8 @@ TEST(AcceptingRegionTest, TextsBeyondTheCandidatePatternAgreeToo) {
       {"\uff0b44 7400 123456", std::nullopt},
   };
   for (const CandidateCase& c : cases) {
-    EXPECT_EQ(accepting_region_by_parsing(c.candidate, kPhoneRegions), c.region)
-        << c.candidate;
-    EXPECT_EQ(accepting_region(c.candidate, kPhoneRegions), c.region)
-        << c.candidate;
+    EXPECT_EQ(accepting_region_by_parsing(c.candidate, kPhoneRegions), c.region) << c.candidate;
+    EXPECT_EQ(accepting_region(c.candidate, kPhoneRegions), c.region) << c.candidate;
   }
 }
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <list>
 #include <set>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace maradune::analyzer {
 namespace {
@@ -67,7 +67,8 @@ TEST(NationalSignificantNumberTest, WritesWhatTheLibraryWrites) {
   }
   for (const std::string text : {"+39 06 1234 5678", "+39 0000", "+225 0123456789", "+44 1234"}) {
     i18n::phonenumbers::PhoneNumber parsed;
-    ASSERT_EQ(util.Parse(text, "ZZ", &parsed), i18n::phonenumbers::PhoneNumberUtil::NO_PARSING_ERROR);
+    ASSERT_EQ(util.Parse(text, "ZZ", &parsed),
+              i18n::phonenumbers::PhoneNumberUtil::NO_PARSING_ERROR);
     numbers.push_back(parsed);
   }
   for (int zeros : {-1, 0, 1, 3}) {
@@ -94,7 +95,7 @@ TEST(FirstDigitsTest, ReadsEachKindOfSyntax) {
       {"[2-46-9]\\d{6}", "2346789"},
       {"(?:0|90)\\d{3}", "09"},
       {"(\\d{3})(\\d{4})", "0123456789"},
-      {"1?[2-9]\\d{9}", "123456789"},       // an optional first atom
+      {"1?[2-9]\\d{9}", "123456789"},  // an optional first atom
       {"(?:1[0-2])*3", "13"},
       {"(?:0{1,2})?7", "07"},
       {"0{0,3}8", "08"},

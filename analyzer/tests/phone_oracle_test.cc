@@ -24,8 +24,7 @@ constexpr OracleCase kOracleCases[] = {
 
 TEST(PhoneOracleTest, BothTrialsDecideAsThePythonPortDoes) {
   for (const OracleCase& c : kOracleCases) {
-    EXPECT_EQ(accepting_region(c.candidate, kPhoneRegions), c.region)
-        << c.candidate;
+    EXPECT_EQ(accepting_region(c.candidate, kPhoneRegions), c.region) << c.candidate;
   }
   // The plain path on every third case: it costs forty parses a candidate.
   for (std::size_t i = 0; i < std::size(kOracleCases); i += 3) {
