@@ -39,22 +39,24 @@ struct CandidateForm {
 };
 
 // Counts the parses it makes. The library's singleton is built on first
-// use; its default logger discards every message, so nothing reaches stderr.
+// use, which candidates the shortcuts decide never reach; its default
+// logger discards every message, so nothing reaches stderr.
 class Parser {
  public:
-  Parser(PhoneTrial trial, PhoneTrialStats* stats)
-      : util_(*PhoneNumberUtil::GetInstance()), trial_(trial), stats_(stats) {}
+  // `shortcuts`: whether to read from the metadata what it tells exactly,
+  // rather than ask the library.
+  Parser(bool shortcuts, PhoneTrialStats* stats) : shortcuts_(shortcuts), stats_(stats) {}
 
   PhoneNumberUtil::ErrorType parse(const std::string& text, std::string_view region,
                                    PhoneNumber* number) const {
-    if (trial_ == PhoneTrial::kShortcuts) {
+    if (shortcuts_) {
       if (std::optional<DigitsParse> known = parse_digits(text, region)) {
         number->Swap(&known->number);
         return known->error;
       }
     }
     if (stats_ != nullptr) ++stats_->parses;
-    return util_.Parse(text, std::string(region), number);
+    return util().Parse(text, std::string(region), number);
   }
 
   // Whether `number`, parsed from a candidate of this form, confirms it.
@@ -63,10 +65,10 @@ class Parser {
   // shortcuts read both from the metadata where that tells them exactly.
   bool confirms(const PhoneNumber& number, const CandidateForm& form) const {
     if (!form.plus && !form.bare && !grouped_as(number, form.groups)) return false;
-    if (trial_ == PhoneTrial::kShortcuts) {
+    if (shortcuts_) {
       if (const std::optional<bool> valid = number_is_valid(number)) return *valid;
     }
-    return util_.IsValidNumber(number);
+    return util().IsValidNumber(number);
   }
 
   // Whether `digits` (ASCII) begin with a calling code the library knows,
@@ -78,7 +80,7 @@ class Parser {
     for (std::size_t i = 0; i < 3 && i < digits.size(); ++i) {
       code = code * 10 + (digits[i] - '0');
       std::string region;
-      util_.GetRegionCodeForCountryCode(code, &region);
+      util().GetRegionCodeForCountryCode(code, &region);
       if (region != "ZZ") return true;
     }
     return false;
@@ -92,23 +94,24 @@ class Parser {
       std::copy_if(candidate.begin(), candidate.end(), std::back_inserter(kept), is_ascii_digit);
     } else {
       kept.assign(candidate);
-      util_.NormalizeDigitsOnly(&kept);
+      util().NormalizeDigitsOnly(&kept);
     }
     return kept;
   }
 
  private:
   bool grouped_as(const PhoneNumber& number, const std::vector<std::size_t>& groups) const {
-    if (trial_ == PhoneTrial::kShortcuts) {
+    if (shortcuts_) {
       if (const std::optional<bool> known = national_grouping_is(number, groups)) return *known;
     }
     std::string national;
-    util_.Format(number, PhoneNumberUtil::NATIONAL, &national);
+    util().Format(number, PhoneNumberUtil::NATIONAL, &national);
     return digit_groups(national) == groups;
   }
 
-  const PhoneNumberUtil& util_;
-  PhoneTrial trial_;
+  static const PhoneNumberUtil& util() { return *PhoneNumberUtil::GetInstance(); }
+
+  bool shortcuts_;
   PhoneTrialStats* stats_;
 };
 
@@ -167,6 +170,22 @@ std::size_t listed_index(std::span<const std::string_view> regions, std::size_t 
                                       : static_cast<std::size_t>(found - kPhoneRegions.begin());
 }
 
+// The first of `regions` for which `parser` parses `candidate` to a number
+// that confirms it, trying each in turn.
+std::optional<std::string_view> first_confirming(const Parser& parser, std::string_view candidate,
+                                                 std::span<const std::string_view> regions) {
+  const CandidateForm form(candidate);
+  const std::string text(candidate);
+  for (std::string_view region : regions) {
+    PhoneNumber number;
+    if (parser.parse(text, region, &number) == PhoneNumberUtil::NO_PARSING_ERROR &&
+        parser.confirms(number, form)) {
+      return region;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 const Regex& phone_candidate_regex() {
@@ -178,24 +197,27 @@ const Regex& phone_candidate_regex() {
   return *regex;
 }
 
+std::optional<std::string_view> accepting_region_by_parsing(
+    std::string_view candidate, std::span<const std::string_view> regions, PhoneTrialStats* stats) {
+  if (candidate.size() > kMaxPhoneCandidateBytes) return std::nullopt;
+  return first_confirming(Parser(/*shortcuts=*/false, stats), candidate, regions);
+}
+
 std::optional<std::string_view> accepting_region(std::string_view candidate,
                                                  std::span<const std::string_view> regions,
                                                  PhoneTrial trial, PhoneTrialStats* stats) {
+  return trial == PhoneTrial::kEveryRegion ? accepting_region_by_parsing(candidate, regions, stats)
+                                           : accepting_region(candidate, regions, stats);
+}
+
+std::optional<std::string_view> accepting_region(std::string_view candidate,
+                                                 std::span<const std::string_view> regions,
+                                                 PhoneTrialStats* stats) {
   if (candidate.size() > kMaxPhoneCandidateBytes) return std::nullopt;
-  const Parser parser(trial, stats);
+  const Parser parser(/*shortcuts=*/true, stats);
+  if (!reads_as_digits(candidate)) return first_confirming(parser, candidate, regions);
   const CandidateForm form(candidate);
   const std::string text(candidate);
-
-  if (trial == PhoneTrial::kEveryRegion || !reads_as_digits(candidate)) {
-    for (std::string_view region : regions) {
-      PhoneNumber number;
-      if (parser.parse(text, region, &number) == PhoneNumberUtil::NO_PARSING_ERROR &&
-          parser.confirms(number, form)) {
-        return region;
-      }
-    }
-    return std::nullopt;
-  }
 
   // A national format always holds an ASCII digit, so a candidate with
   // separators but no ASCII digit matches no grouping.

@@ -37,12 +37,28 @@ struct PhoneTrialStats {
 // leading "+", as ASCII digits only, or with the digit grouping of that
 // number's national format (the same lengths of ASCII digit runs). Returns
 // nullopt when no region does, and for a candidate longer than
-// kMaxPhoneCandidateBytes. Both trials give the same answer for every
-// input. When `stats` is given, adds this call's cost to it. Thread-safe;
-// the library and the shortcuts' rules are set up on first use.
+// kMaxPhoneCandidateBytes. Skips the parses that the library's metadata
+// shows cannot confirm the candidate, and reads a candidate of plain digits
+// from that metadata instead of parsing it. When `stats` is given, adds
+// this call's cost to it. Thread-safe; the library and the shortcuts' rules
+// are set up on first use.
 std::optional<std::string_view> accepting_region(std::string_view candidate,
                                                  std::span<const std::string_view> regions,
-                                                 PhoneTrial trial = PhoneTrial::kShortcuts,
+                                                 PhoneTrialStats* stats = nullptr);
+
+// Returns what accepting_region() returns, found the plain way: the
+// library parses the candidate for one region after another and tests and
+// formats each number itself. The reference the shortcuts are checked
+// against; no faster path uses it.
+std::optional<std::string_view> accepting_region_by_parsing(
+    std::string_view candidate, std::span<const std::string_view> regions,
+    PhoneTrialStats* stats = nullptr);
+
+// accepting_region() for kShortcuts, accepting_region_by_parsing() for
+// kEveryRegion.
+std::optional<std::string_view> accepting_region(std::string_view candidate,
+                                                 std::span<const std::string_view> regions,
+                                                 PhoneTrial trial,
                                                  PhoneTrialStats* stats = nullptr);
 
 }  // namespace maradune::analyzer

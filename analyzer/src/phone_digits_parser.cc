@@ -7,11 +7,10 @@
 #include <bitset>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "phone_national_format.h"
+#include "phone_metadata.h"
 
 namespace maradune::analyzer {
 namespace {
@@ -147,10 +146,9 @@ struct ParseRules {
 // meets few regions, and reading one compiles its patterns.
 class ParseTables {
  public:
-  ParseTables() : util_(*PhoneNumberUtil::GetInstance()) {
-    if (!read_phone_metadata(&collection_)) return;
-    once_ = std::make_unique<std::once_flag[]>(static_cast<std::size_t>(collection_.metadata_size()));
-    rules_.resize(static_cast<std::size_t>(collection_.metadata_size()));
+  ParseTables() : collection_(PhoneMetadataIndex::instance().collection()) {
+    rules_ = std::make_unique<OnFirstUse<ParseRules>[]>(
+        static_cast<std::size_t>(collection_.metadata_size()));
     for (int i = 0; i < collection_.metadata_size(); ++i) {
       const PhoneMetadata& metadata = collection_.metadata(i);
       if (metadata.id() == "001") {
@@ -160,11 +158,9 @@ class ParseTables {
       }
     }
     for (int code = 1; code < kCallingCodeLimit; ++code) {
-      std::string region;
-      util_.GetRegionCodeForCountryCode(code, &region);
-      if (region != "ZZ") {
+      if (const PhoneMetadata* main = PhoneMetadataIndex::instance().main(code)) {
         known_codes_.set(static_cast<std::size_t>(code));
-        main_region_[code] = region;
+        main_region_[code] = main->id();
       }
     }
   }
@@ -193,22 +189,17 @@ class ParseTables {
 
  private:
   const ParseRules* rules(int index) const {
-    const auto at = static_cast<std::size_t>(index);
-    std::call_once(once_[at], [this, index, at] {
-      rules_[at] = std::make_unique<const ParseRules>(collection_.metadata(index));
-    });
-    const ParseRules* found = rules_[at].get();
+    const ParseRules* found = rules_[static_cast<std::size_t>(index)].get(
+        [this, index] { return std::make_unique<const ParseRules>(collection_.metadata(index)); });
     return found->readable ? found : nullptr;
   }
 
-  const PhoneNumberUtil& util_;
-  PhoneMetadataCollection collection_;
+  const PhoneMetadataCollection& collection_;
   std::map<std::string, int, std::less<>> by_region_;
   std::map<int, int> non_geographic_;
   std::bitset<kCallingCodeLimit> known_codes_;
   std::map<int, std::string> main_region_;
-  std::unique_ptr<std::once_flag[]> once_;
-  mutable std::vector<std::unique_ptr<const ParseRules>> rules_;
+  std::unique_ptr<OnFirstUse<ParseRules>[]> rules_;
 };
 
 const ParseTables& parse_tables() {

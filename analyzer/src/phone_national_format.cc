@@ -1,6 +1,5 @@
 #include "phone_national_format.h"
 
-#include <phonenumbers/phonenumberutil.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -8,6 +7,8 @@
 #include <memory>
 #include <string_view>
 #include <utility>
+
+#include "phone_metadata.h"
 
 namespace maradune::analyzer {
 namespace {
@@ -134,9 +135,7 @@ std::optional<std::size_t> prefix_digits(std::string_view format, std::size_t gr
 
 using i18n::phonenumbers::NumberFormat;
 using i18n::phonenumbers::PhoneMetadata;
-using i18n::phonenumbers::PhoneMetadataCollection;
 using i18n::phonenumbers::PhoneNumber;
-using i18n::phonenumbers::PhoneNumberUtil;
 
 // Whether every "$" of `text` is a reference to a group from 1 to `groups`
 // followed by no further digit, and it holds no "\": then the library's
@@ -196,37 +195,26 @@ ReadFormat read_format(const NumberFormat& format) {
   return read;
 }
 
-// The formats the library picks from, in its order, for each calling code;
-// a code without them is left to the library.
-struct GroupingTables {
-  std::array<std::vector<ReadFormat>, kCallingCodeLimit> formats;
-  std::array<bool, kCallingCodeLimit> known{};
-};
+// The formats the library picks from, in its order, for a calling code
+// whose main region it knows; null when there is none.
+using CodeFormats = std::vector<ReadFormat>;
 
-const GroupingTables& grouping_tables() {
+// Reads the formats of `code`.
+std::unique_ptr<CodeFormats> read_code_formats(int code) {
+  // A number is formatted by the region its calling code names first.
+  const PhoneMetadata* main = PhoneMetadataIndex::instance().main(code);
+  if (main == nullptr) return nullptr;
+  auto formats = std::make_unique<CodeFormats>();
+  for (const NumberFormat& format : main->number_format()) formats->push_back(read_format(format));
+  return formats;
+}
+
+// The formats of `code`, read on the code's first use: most texts meet few
+// codes, and reading one compiles its leading digits.
+const CodeFormats* code_formats(int code) {
   // Never destroyed: threads still deciding at exit cannot see it go.
-  static const GroupingTables* const tables = [] {
-    auto* built = new GroupingTables;
-    PhoneMetadataCollection collection;
-    if (!read_phone_metadata(&collection)) {
-      return built;
-    }
-    const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
-    for (const PhoneMetadata& metadata : collection.metadata()) {
-      const int code = metadata.country_code();
-      if (code <= 0 || code >= kCallingCodeLimit) continue;
-      // A number is formatted by the region its calling code names first.
-      std::string main;
-      util.GetRegionCodeForCountryCode(code, &main);
-      if (metadata.id() != main) continue;
-      for (const NumberFormat& format : metadata.number_format()) {
-        built->formats[static_cast<std::size_t>(code)].push_back(read_format(format));
-      }
-      built->known[static_cast<std::size_t>(code)] = true;
-    }
-    return built;
-  }();
-  return *tables;
+  static const auto* const tables = new ByCallingCode<CodeFormats>;
+  return (*tables)[static_cast<std::size_t>(code)].get([code] { return read_code_formats(code); });
 }
 
 }  // namespace
@@ -248,54 +236,23 @@ std::optional<std::vector<NationalWriting>> national_writings(
   return writings;
 }
 
-bool read_phone_metadata(PhoneMetadataCollection* collection) {
-  return collection->ParseFromArray(i18n::phonenumbers::metadata_get(),
-                                    i18n::phonenumbers::metadata_size());
-}
-
-bool plain_syntax(std::string_view pattern) {
-  // "{,n}" is a repetition to RE2 only.
-  if (pattern.find("{,") != std::string_view::npos) return false;
-  constexpr std::string_view kOperators = "[]-()?:|*+{},";
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const char c = pattern[i];
-    if (c == '\\') {
-      if (i + 1 == pattern.size() || pattern[i + 1] != 'd') return false;
-      ++i;
-    } else if ((c < '0' || c > '9') && kOperators.find(c) == std::string_view::npos) {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::unique_ptr<RE2> compile_plain(const std::string& pattern) {
-  if (!plain_syntax(pattern)) return nullptr;
-  RE2::Options options;
-  options.set_log_errors(false);
-  auto re = std::make_unique<RE2>("(?:" + pattern + ")", options);
-  if (!re->ok()) return nullptr;
-  return re;
-}
-
 std::optional<bool> national_grouping_is(const PhoneNumber& number,
                                          const std::vector<std::size_t>& groups) {
   // An extension is written after the number; a zero number may be written
   // as the text it was parsed from.
   if (number.has_extension() || number.national_number() == 0) return std::nullopt;
-  const GroupingTables& tables = grouping_tables();
   const int code = number.country_code();
   if (code <= 0 || code >= kCallingCodeLimit) return std::nullopt;
-  if (!tables.known[static_cast<std::size_t>(code)]) return std::nullopt;
-  std::string national;
-  PhoneNumberUtil::GetInstance()->GetNationalSignificantNumber(number, &national);
+  const CodeFormats* formats = code_formats(code);
+  if (formats == nullptr) return std::nullopt;
+  const std::string national = national_significant_number(number);
   const std::size_t size = national.size();
 
   // The first format whose leading digits begin the number and whose
   // pattern fits it whole; a row of digit groups fits every number of a
   // length between its shortest and longest.
   const ReadFormat* chosen = nullptr;
-  for (const ReadFormat& format : tables.formats[static_cast<std::size_t>(code)]) {
+  for (const ReadFormat& format : *formats) {
     if (!format.readable) return std::nullopt;
     if (format.leading != nullptr &&
         !format.leading->Match(national, 0, size, RE2::ANCHOR_START, nullptr, 0)) {

@@ -3,22 +3,12 @@
 
 #include <phonenumbers/phonemetadata.pb.h>
 #include <phonenumbers/phonenumber.pb.h>
-#include <re2/re2.h>
 
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
-
-// The library keeps its compiled-in metadata behind these two functions,
-// which its installed headers do not declare.
-namespace i18n::phonenumbers {
-int metadata_size();
-const void* metadata_get();
-}  // namespace i18n::phonenumbers
 
 namespace maradune::analyzer {
 
@@ -45,27 +35,12 @@ struct NationalWriting {
 std::optional<std::vector<NationalWriting>> national_writings(
     const i18n::phonenumbers::NumberFormat& format);
 
-// Calling codes have one to three digits: every one is below this.
-inline constexpr int kCallingCodeLimit = 1000;
-
-// Reads the library's compiled-in metadata into `collection`; false if it
-// cannot be read.
-bool read_phone_metadata(i18n::phonenumbers::PhoneMetadataCollection* collection);
-
-// Whether `pattern` uses only syntax that means the same to the library's
-// regular-expression engine and to RE2 over ASCII digits: digits, "\d",
-// classes, groups, alternation and counted or optional repetition.
-bool plain_syntax(std::string_view pattern);
-
-// `pattern` compiled for RE2 as a group, when it is of plain syntax and
-// RE2 takes it; else null.
-std::unique_ptr<RE2> compile_plain(const std::string& pattern);
-
 // Whether the national format that the library writes for `number` (what
 // PhoneNumberUtil::Format gives with NATIONAL) has ASCII digit runs of the
 // lengths `groups`, worked out from the metadata without formatting.
 // Nullopt when the metadata cannot tell it exactly: the caller formats
-// then. Thread-safe; the tables are read from the metadata on first use.
+// then. Thread-safe; a calling code's formats are read from the metadata on
+// the code's first use.
 std::optional<bool> national_grouping_is(const i18n::phonenumbers::PhoneNumber& number,
                                          const std::vector<std::size_t>& groups);
 

@@ -29,7 +29,9 @@ using PhoneRegionSet = std::bitset<kPhoneRegions.size()>;
 class PhoneRegionFilter {
  public:
   // The filter, built on first use and shared by every thread; it holds
-  // nothing but what it read from the metadata.
+  // nothing but what it read from the metadata. Building it compiles no
+  // pattern: each region's patterns are compiled on its first query that
+  // the index of digit counts and first digits does not settle.
   static const PhoneRegionFilter& instance();
 
   ~PhoneRegionFilter();
@@ -45,7 +47,8 @@ class PhoneRegionFilter {
    public:
     // Whether parsing the candidate for kPhoneRegions[index], or the same
     // digits after a "+" whose calling code is unknown, can give a valid
-    // number (grouped as asked); true may also mean "cannot tell".
+    // number (grouped as asked); true may also mean "cannot tell". Regions
+    // outside the candidate's entry in the index answer without a pattern.
     bool possible(std::size_t index) const;
 
    private:
@@ -54,6 +57,7 @@ class PhoneRegionFilter {
 
     const Rules* rules_ = nullptr;
     std::string_view digits_;
+    PhoneRegionSet indexed_;           // regions its digits may confirm
     std::string key_;                  // the grouping, when one is asked for
     std::size_t key_id_ = 0;           // its number among the layouts' groupings
     bool keyed_ = false;

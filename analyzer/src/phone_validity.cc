@@ -1,27 +1,23 @@
 #include "phone_validity.h"
 
 #include <phonenumbers/phonemetadata.pb.h>
-#include <phonenumbers/phonenumberutil.h>
 #include <re2/re2.h>
 
 #include <algorithm>
 #include <array>
-#include <list>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "phone_national_format.h"
+#include "phone_metadata.h"
 
 namespace maradune::analyzer {
 namespace {
 
 using i18n::phonenumbers::PhoneMetadata;
-using i18n::phonenumbers::PhoneMetadataCollection;
 using i18n::phonenumbers::PhoneNumber;
 using i18n::phonenumbers::PhoneNumberDesc;
-using i18n::phonenumbers::PhoneNumberUtil;
 
 // One number description: the lengths it allows (none listed: any) and
 // its pattern (null when it has none, and then it matches nothing).
@@ -29,7 +25,7 @@ struct Desc {
   std::vector<int> lengths;
   std::unique_ptr<RE2> pattern;
 
-  bool matches(const std::string& national) const {
+  bool matches(std::string_view national) const {
     if (!lengths.empty() &&
         std::find(lengths.begin(), lengths.end(), static_cast<int>(national.size())) ==
             lengths.end()) {
@@ -72,60 +68,49 @@ struct Region {
 
   // Whether the number has a type other than unknown here: a mobile
   // pattern the same as the fixed-line one adds nothing.
-  bool has_type(const std::string& national) const {
+  bool has_type(std::string_view national) const {
     if (!general.matches(national)) return false;
     return std::any_of(types.begin(), types.end(),
                        [&](const Desc& type) { return type.matches(national); });
   }
 };
 
-// The regions of one calling code in the library's order, or none when
-// one of them cannot be read (then the library is asked).
-using CodeRegions = std::vector<std::unique_ptr<Region>>;
-
-// The metadata, and each calling code's regions read from it on the code's
-// first use: most texts meet few codes, and reading one compiles its
-// patterns.
-class ValidityTables {
+// The regions of one calling code in the library's order, each read on
+// its first use: a valid number is often decided by the first.
+class CodeRegions {
  public:
-  ValidityTables() : read_(read_phone_metadata(&collection_)) {}
+  explicit CodeRegions(std::vector<const PhoneMetadata*> entries)
+      : entries_(std::move(entries)),
+        regions_(std::make_unique<OnFirstUse<Region>[]>(entries_.size())) {}
 
-  // Null when the library must decide numbers of `code`.
-  const CodeRegions* regions(int code) const {
-    const auto at = static_cast<std::size_t>(code);
-    std::call_once(once_[at], [this, code, at] { codes_[at] = build(code); });
-    return codes_[at].get();
+  std::size_t size() const { return entries_.size(); }
+
+  // The k-th region, or null when the library must decide numbers that
+  // reach it.
+  const Region* region(std::size_t k) const {
+    const Region* region =
+        regions_[k].get([this, k] { return std::make_unique<const Region>(*entries_[k]); });
+    return region->readable ? region : nullptr;
   }
 
  private:
-  std::unique_ptr<CodeRegions> build(int code) const {
-    if (!read_) return nullptr;
-    std::list<std::string> names;
-    PhoneNumberUtil::GetInstance()->GetRegionCodesForCountryCallingCode(code, &names);
-    if (names.empty()) return nullptr;
-    auto regions = std::make_unique<CodeRegions>();
-    for (const std::string& name : names) {
-      const PhoneMetadata* found = nullptr;
-      for (const PhoneMetadata& metadata : collection_.metadata()) {
-        if (metadata.id() == name && metadata.country_code() == code) found = &metadata;
-      }
-      if (found == nullptr) return nullptr;
-      regions->push_back(std::make_unique<Region>(*found));
-      if (!regions->back()->readable) return nullptr;
-    }
-    return regions;
-  }
-
-  PhoneMetadataCollection collection_;
-  bool read_;
-  mutable std::array<std::once_flag, kCallingCodeLimit> once_;
-  mutable std::array<std::unique_ptr<CodeRegions>, kCallingCodeLimit> codes_;
+  std::vector<const PhoneMetadata*> entries_;
+  std::unique_ptr<OnFirstUse<Region>[]> regions_;
 };
 
-const ValidityTables& validity_tables() {
+// Finds the regions of `code` in the metadata; null when the library must
+// decide its numbers.
+std::unique_ptr<CodeRegions> find_code_regions(int code) {
+  const std::vector<const PhoneMetadata*>& entries = PhoneMetadataIndex::instance().sharing(code);
+  if (entries.empty()) return nullptr;
+  return std::make_unique<CodeRegions>(entries);
+}
+
+// The regions of `code`, found on the code's first use.
+const CodeRegions* code_regions(int code) {
   // Never destroyed: threads still deciding at exit cannot see it go.
-  static const ValidityTables* const tables = new ValidityTables;
-  return *tables;
+  static const auto* const tables = new ByCallingCode<CodeRegions>;
+  return (*tables)[static_cast<std::size_t>(code)].get([code] { return find_code_regions(code); });
 }
 
 }  // namespace
@@ -133,16 +118,17 @@ const ValidityTables& validity_tables() {
 std::optional<bool> number_is_valid(const PhoneNumber& number) {
   const int code = number.country_code();
   if (code <= 0 || code >= kCallingCodeLimit) return std::nullopt;
-  const CodeRegions* found = validity_tables().regions(code);
+  const CodeRegions* found = code_regions(code);
   if (found == nullptr) return std::nullopt;
+  const std::string national = national_significant_number(number);
   const CodeRegions& regions = *found;
-  std::string national;
-  PhoneNumberUtil::GetInstance()->GetNationalSignificantNumber(number, &national);
   // The number belongs to the only region of its code, or else to the
   // first whose leading digits begin it or, lacking those, where it has a
   // type; it is valid if it has a type there.
-  if (regions.size() == 1) return regions[0]->has_type(national);
-  for (const auto& region : regions) {
+  for (std::size_t k = 0; k < regions.size(); ++k) {
+    const Region* region = regions.region(k);
+    if (region == nullptr) return std::nullopt;
+    if (regions.size() == 1) return region->has_type(national);
     if (region->leading_digits != nullptr) {
       if (region->leading_digits->Match(national, 0, national.size(), RE2::ANCHOR_START, nullptr,
                                         0)) {

@@ -291,10 +291,8 @@ TEST(AcceptingRegionTest, ShortcutsGiveTheAnswerOfTryingEveryRegion) {
   PhoneTrialStats plain;
   for (const std::string& candidate : comparison_candidates()) {
     const std::optional<std::string_view> region =
-        accepting_region(candidate, kPhoneRegions, PhoneTrial::kEveryRegion, &plain);
-    EXPECT_EQ(accepting_region(candidate, kPhoneRegions, PhoneTrial::kShortcuts, &shortcuts),
-              region)
-        << candidate;
+        accepting_region_by_parsing(candidate, kPhoneRegions, &plain);
+    EXPECT_EQ(accepting_region(candidate, kPhoneRegions, &shortcuts), region) << candidate;
     if (region) ++accepted;
   }
   // The comparison means something only if both kinds of answer are common.
@@ -315,11 +313,46 @@ TEST(AcceptingRegionTest, ShortcutsHoldForEachRegionAlone) {
   for (std::size_t i = 0; i < candidates.size(); i += 11) {
     for (std::size_t r = 0; r < kPhoneRegions.size(); ++r) {
       const std::span<const std::string_view> alone(&kPhoneRegions[r], 1);
-      EXPECT_EQ(accepting_region(candidates[i], alone, PhoneTrial::kShortcuts),
-                accepting_region(candidates[i], alone, PhoneTrial::kEveryRegion))
+      EXPECT_EQ(accepting_region(candidates[i], alone),
+                accepting_region_by_parsing(candidates[i], alone))
           << candidates[i] << " for " << kPhoneRegions[r];
     }
   }
+}
+
+// The shortcuts look regions up by a candidate's count of digits and its
+// first two digits: every count a number is written with, every leading
+// pair (national and international prefixes among them), bare, after a
+// "+" and grouped, must be decided as the plain path decides it.
+TEST(AcceptingRegionTest, EveryDigitCountAndLeadingPairAgrees) {
+  Lcg random(77);
+  std::size_t accepted = 0;
+  std::size_t count = 0;
+  for (std::uint32_t digits = 7; digits <= 17; ++digits) {
+    for (int pair = 0; pair < 100; ++pair) {
+      const std::string number =
+          std::string{static_cast<char>('0' + pair / 10), static_cast<char>('0' + pair % 10)} +
+          random.digits(digits - 2);
+      // Groups of two to four digits, as national formats write them.
+      std::string grouped;
+      for (std::size_t at = 0; at < number.size();) {
+        const std::size_t run = std::min<std::size_t>(2 + random.next(3), number.size() - at);
+        if (at > 0) grouped += random.next(2) == 0 ? " " : "-";
+        grouped += number.substr(at, run);
+        at += run;
+      }
+      for (const std::string& candidate : {number, "+" + number, grouped}) {
+        const std::optional<std::string_view> region =
+            accepting_region_by_parsing(candidate, kPhoneRegions);
+        EXPECT_EQ(accepting_region(candidate, kPhoneRegions), region) << candidate;
+        if (region) ++accepted;
+        ++count;
+      }
+    }
+  }
+  // Both kinds of answer are common, or the comparison means little.
+  EXPECT_GT(accepted, count / 10);
+  EXPECT_LT(accepted, count * 9 / 10);
 }
 
 // The shortcuts' rules are shared by every thread and partly built on
@@ -368,10 +401,8 @@ TEST(AcceptingRegionTest, TextsBeyondTheCandidatePatternAgreeToo) {
       {"\uff0b44 7400 123456", std::nullopt},
   };
   for (const CandidateCase& c : cases) {
-    EXPECT_EQ(accepting_region(c.candidate, kPhoneRegions, PhoneTrial::kEveryRegion), c.region)
-        << c.candidate;
-    EXPECT_EQ(accepting_region(c.candidate, kPhoneRegions, PhoneTrial::kShortcuts), c.region)
-        << c.candidate;
+    EXPECT_EQ(accepting_region_by_parsing(c.candidate, kPhoneRegions), c.region) << c.candidate;
+    EXPECT_EQ(accepting_region(c.candidate, kPhoneRegions), c.region) << c.candidate;
   }
 }
 
@@ -389,13 +420,13 @@ TEST(AcceptingRegionTest, PlusWithoutCallingCodeTriesEveryRegion) {
       {"+0099202353222", {"US", "GB", "BR", "KR"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(accepting_region(c.candidate, c.regions, PhoneTrial::kShortcuts),
-              accepting_region(c.candidate, c.regions, PhoneTrial::kEveryRegion))
+    EXPECT_EQ(accepting_region(c.candidate, c.regions),
+              accepting_region_by_parsing(c.candidate, c.regions))
         << c.candidate << " over " << c.regions.front() << "...";
   }
-  EXPECT_EQ(accepting_region("+009920235322204", std::vector<std::string_view>{"GB", "BR"},
-                             PhoneTrial::kEveryRegion),
-            "BR");
+  EXPECT_EQ(
+      accepting_region_by_parsing("+009920235322204", std::vector<std::string_view>{"GB", "BR"}),
+      "BR");
 }
 
 TEST(AcceptingRegionTest, ShortcutsParseRarely) {
@@ -422,7 +453,7 @@ TEST(AcceptingRegionTest, ShortcutsParseRarely) {
   };
   for (const Case& c : cases) {
     PhoneTrialStats stats;
-    accepting_region(c.candidate, kPhoneRegions, PhoneTrial::kShortcuts, &stats);
+    accepting_region(c.candidate, kPhoneRegions, &stats);
     EXPECT_EQ(stats.parses, c.parses) << c.candidate;
   }
 }

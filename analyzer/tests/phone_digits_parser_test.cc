@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "phone_national_format.h"
+#include "phone_metadata.h"
 #include "phone_regions.h"
 
 namespace maradune::analyzer {
@@ -45,12 +45,8 @@ void expect_as_library(const std::string& text, const std::string& region, Tally
 }
 
 const PhoneMetadataCollection& metadata() {
-  static const PhoneMetadataCollection* const collection = [] {
-    auto* read = new PhoneMetadataCollection;
-    EXPECT_TRUE(read_phone_metadata(read));
-    return read;
-  }();
-  return *collection;
+  EXPECT_TRUE(PhoneMetadataIndex::instance().read());
+  return PhoneMetadataIndex::instance().collection();
 }
 
 std::vector<std::string> example_numbers(const PhoneMetadata& m) {

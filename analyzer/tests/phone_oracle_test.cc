@@ -24,12 +24,11 @@ constexpr OracleCase kOracleCases[] = {
 
 TEST(PhoneOracleTest, BothTrialsDecideAsThePythonPortDoes) {
   for (const OracleCase& c : kOracleCases) {
-    EXPECT_EQ(accepting_region(c.candidate, kPhoneRegions, PhoneTrial::kShortcuts), c.region)
-        << c.candidate;
+    EXPECT_EQ(accepting_region(c.candidate, kPhoneRegions), c.region) << c.candidate;
   }
   // The plain path on every third case: it costs forty parses a candidate.
   for (std::size_t i = 0; i < std::size(kOracleCases); i += 3) {
-    EXPECT_EQ(accepting_region(kOracleCases[i].candidate, kPhoneRegions, PhoneTrial::kEveryRegion),
+    EXPECT_EQ(accepting_region_by_parsing(kOracleCases[i].candidate, kPhoneRegions),
               kOracleCases[i].region)
         << kOracleCases[i].candidate;
   }
