@@ -95,8 +95,11 @@ class Regex {
  private:
   Regex(std::string_view pattern, bool shared);
 
-  void scan(std::string_view text, const Window* windows, std::size_t count,
+  // `exact` starts the scan on the exact programs (see regex.cc).
+  void scan(std::string_view text, const Window* windows, std::size_t count, bool exact,
             FunctionRef<void(const Match&)> visit) const;
+
+  friend struct RegexExactPath;
 
   struct Impl;
   std::unique_ptr<Impl> impl_;
