@@ -62,6 +62,14 @@ Programs compile_programs(const TranslatedPattern& translated, std::string* erro
 // keeps one entry near 10 MB and a few milliseconds.
 constexpr std::size_t kMaxCallTranslationBytes = 1 << 20;
 
+// The largest wide programs, in RE2 instructions, whose exact programs wait
+// for their first need. An exact class takes at most about 150 times the
+// instructions of its wide form, so these stay far within kMaxMemory (the
+// built-in patterns' wide programs take at most about 650); larger ones,
+// such as \w{1000}, compile their exact programs at once and are refused
+// when those do not fit, as they always were.
+constexpr int kMaxLazyWideSize = 2000;
+
 // A pattern translated and compiled: immutable (the exact programs are
 // compiled once, on first need), shared by every Regex made from the same
 // source text.
@@ -73,8 +81,9 @@ constexpr std::size_t kMaxCallTranslationBytes = 1 << 20;
 // bytes needs the exact programs.
 class CompiledPattern {
  public:
-  // Compiles `pattern`'s wide programs, and with `eager` its exact ones
-  // too; a translation longer than `max_translation` bytes is refused.
+  // Compiles `pattern`'s wide programs, and with `eager` or when they are
+  // large its exact ones too; an exact translation longer than
+  // `max_translation` bytes is refused.
   CompiledPattern(std::string_view pattern, bool eager,
                   std::size_t max_translation = std::numeric_limits<std::size_t>::max());
 
@@ -84,8 +93,8 @@ class CompiledPattern {
   EdgeKind leading() const { return leading_; }
   EdgeKind trailing() const { return trailing_; }
 
-  // The exact programs. Compiling them cannot fail for lack of memory
-  // where the wide ones did not, but should it, throws InternalFault
+  // The exact programs. Those of a small wide program fit the memory
+  // budget (see kMaxLazyWideSize); should they not, throws InternalFault
   // rather than let a search miss matches.
   const Programs& exact() const;
 
@@ -107,15 +116,18 @@ CompiledPattern::CompiledPattern(std::string_view pattern, bool eager, std::size
     : source_(pattern) {
   TranslatedPattern translated;
   if (!translate_pattern(pattern, &translated, &error_, ClassWidth::kWide)) return;
-  if (eager) {
-    // Refused here rather than on first need, with the exact programs'
-    // own reason.
+  Programs wide = compile_programs(translated, &error_);
+  if (!wide.main) return;
+  const int wide_size =
+      wide.main->ProgramSize() + (wide.at_start ? wide.at_start->ProgramSize() : 0);
+  if (eager || wide_size > kMaxLazyWideSize) {
+    // Refused here, with the exact programs' own reason, rather than in
+    // some later search.
     bool compiled = false;
     std::call_once(exact_once_, [&] { compiled = compile_exact(max_translation, &error_); });
     if (!compiled) return;
   }
-  wide_ = compile_programs(translated, &error_);
-  if (!wide_.main) exact_ = Programs();
+  wide_ = std::move(wide);
   leading_ = translated.leading;
   trailing_ = translated.trailing;
 }

@@ -27,7 +27,10 @@ namespace maradune::analyzer {
 // repetition other than + of an item that prefers to match nothing, such
 // as (a??)* or (|b){2,}.
 //
-// Immutable once built; safe to use from several threads at once.
+// Immutable once built; safe to use from several threads at once. The
+// exact form of a pattern's large Unicode classes compiles on the first
+// search whose match reaches beyond ASCII; should that ever fail, the
+// search throws InternalFault rather than miss matches.
 class Regex {
  public:
   struct Match {

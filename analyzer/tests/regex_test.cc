@@ -1,6 +1,8 @@
 #include "regex.h"
 
 #include <gtest/gtest.h>
+#include <re2/re2.h>
+#include <unicode/uniset.h>
 
 #include <cctype>
 #include <chrono>
@@ -209,6 +211,37 @@ TEST(RegexTest, PerCallPatternsAreBounded) {
   const Regex shared(R"(\b\d{3}\b)");
   EXPECT_EQ(call.find_all("1 234 5678 901"), shared.find_all("1 234 5678 901"));
   EXPECT_EQ(call.find_all("1 234 5678 901").size(), 2u);
+}
+
+// A pattern whose exact program outgrows the memory budget is refused when
+// made, though the wide program it searches with first would fit; one
+// within it matches beyond ASCII as on it.
+TEST(RegexTest, ExactProgramBeyondTheBudgetIsRefusedWhenMade) {
+  const Regex refused(R"(\w{1000})");
+  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "pattern too large - compile failed");
+  const Regex kept(R"(\w{300})");
+  ASSERT_TRUE(kept.ok()) << kept.error();
+  EXPECT_EQ(kept.find_all(std::string(301, 'a')), (std::vector<Regex::Match>{{0, 300}}));
+  EXPECT_EQ(kept.find_all(" " + repeated("é", 301)), (std::vector<Regex::Match>{{1, 601}}));
+}
+
+// The wide programs resolve case folding themselves for ASCII, on the
+// ground that RE2 folds a character beyond ASCII to an ASCII one exactly
+// where ICU's case closure does (the Kelvin sign and the long s).
+TEST(RegexTest, FoldingBeyondAsciiReachesTheAsciiLettersIcuNames) {
+  RE2::Options options;
+  options.set_case_sensitive(false);
+  const RE2 beyond_ascii(R"([\x{80}-\x{10FFFF}])", options);
+  ASSERT_TRUE(beyond_ascii.ok());
+  const icu::UnicodeSet ascii(0, 0x7F);
+  for (UChar32 c = 0; c < 0x80; ++c) {
+    icu::UnicodeSet closure(c, c);
+    closure.closeOver(USET_CASE_INSENSITIVE);
+    closure.removeAllStrings();
+    const std::string text(1, static_cast<char>(c));
+    EXPECT_EQ(RE2::FullMatch(text, beyond_ascii), !ascii.containsAll(closure)) << c;
+  }
 }
 
 TEST(RegexTest, WordListEscapesAreLiterals) {
