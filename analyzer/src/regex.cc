@@ -226,10 +226,10 @@ struct Regex::Impl {
   bool search(std::string_view text, size_t from, bool first, const Window* windows,
               size_t count, size_t* k, bool* exact, Match* m) const;
 
-  // search() with `programs` alone; *raw is the program's own match,
-  // guards included.
+  // search() with `programs` alone, for a match of theirs, guards
+  // included, that starts at or after `resume`; *raw is that match.
   bool search_with(const Programs& programs, std::string_view text, size_t from, bool first,
-                   const Window* windows, size_t count, size_t* k, Match* m,
+                   const Window* windows, size_t count, size_t* k, size_t resume, Match* m,
                    std::string_view* raw) const;
 
   // Where the body of a match [s, e) of `re` ends, once its trailing guard
@@ -240,22 +240,24 @@ struct Regex::Impl {
 bool Regex::Impl::search(std::string_view text, size_t from, bool first, const Window* windows,
                          size_t count, size_t* k, bool* exact, Match* m) const {
   std::string_view raw;
+  size_t resume = 0;
   if (!*exact) {
-    // No wide match means no exact one. The windows the wide programs
-    // passed over hold no exact match either, so *k stays where they left
-    // it.
-    if (!search_with(compiled->wide(), text, from, first, windows, count, k, m, &raw)) {
+    // No wide match means no exact one, and none starting before the wide
+    // match, guards included: the exact search resumes where that starts,
+    // in the window it was found in.
+    if (!search_with(compiled->wide(), text, from, first, windows, count, k, 0, m, &raw)) {
       return false;
     }
     if (base::is_ascii(raw)) return true;
     *exact = true;
+    resume = static_cast<size_t>(raw.data() - text.data());
   }
-  return search_with(compiled->exact(), text, from, first, windows, count, k, m, &raw);
+  return search_with(compiled->exact(), text, from, first, windows, count, k, resume, m, &raw);
 }
 
 bool Regex::Impl::search_with(const Programs& programs, std::string_view text, size_t from,
                               bool first, const Window* windows, size_t count, size_t* k,
-                              Match* m, std::string_view* raw) const {
+                              size_t resume, Match* m, std::string_view* raw) const {
   const size_t n = text.size();
   const EdgeKind leading = compiled->leading();
   re2::StringPiece found;
@@ -280,6 +282,7 @@ bool Regex::Impl::search_with(const Programs& programs, std::string_view text, s
     // previous match (starting with a word character) rules out.
     if (leading == EdgeKind::kWord && startpos == 0) startpos = from;
   }
+  startpos = std::max(startpos, resume);
   if (startpos > n) return false;
   // Each match, guards included, lies in one window, and the windows are
   // in order and apart: the first window holding a match from `startpos`
@@ -291,7 +294,10 @@ bool Regex::Impl::search_with(const Programs& programs, std::string_view text, s
     if (*k == count) return false;
     const Window& w = windows[*k];
     if (w.end < startpos || w.starts_before <= from) continue;
-    if (programs.main->Match(text, std::max(w.begin, startpos), w.end, RE2::UNANCHORED, &found, 1)) break;
+    if (programs.main->Match(text, std::max(w.begin, startpos), w.end, RE2::UNANCHORED, &found,
+                             1)) {
+      break;
+    }
   }
   size_t s = static_cast<size_t>(found.data() - text.data());
   size_t e = s + found.size();

@@ -146,7 +146,8 @@ void print(const Node& node, ClassWidth width, std::string* out, bool in_alterna
     case Kind::kClass:
       if (width == ClassWidth::kWide && many_non_ascii_ranges(node.set)) {
         out->append(wide_class(node.set, node.negated, node.flags.fold));
-      } else if (in_alternation && !node.negated && ascii_case_pair(as_folded(node.set, node.flags))) {
+      } else if (in_alternation && !node.negated &&
+                 ascii_case_pair(as_folded(node.set, node.flags))) {
         icu::UnicodeSet padded = node.set;
         padded.add(kNeverInText);
         append_set(padded, false, out);

@@ -381,9 +381,11 @@ TEST(RegexDifferentialTest, CaseFoldedLetterBesideItsPlainTwin) {
   }
 }
 
-Spans windowed(const Regex& re, const std::string& text, const std::vector<Regex::Window>& windows) {
+Spans windowed(const Regex& re, const std::string& text,
+               const std::vector<Regex::Window>& windows) {
   Spans out;
-  re.for_each_match_in(text, windows, [&](const Regex::Match& m) { out.emplace_back(m.start, m.end); });
+  re.for_each_match_in(text, windows,
+                       [&](const Regex::Match& m) { out.emplace_back(m.start, m.end); });
   return out;
 }
 
@@ -423,8 +425,8 @@ void expect_as_exact(const Regex& re, const std::string& text, int* failures) {
   const Spans got_in = windowed(re, text, windows);
   const Spans want_in = exact(re, text, windows);
   const std::optional<Regex::Match> first = re.find(text);
-  const bool first_agrees = first ? !want.empty() && want[0] == std::make_pair(first->start, first->end)
-                                  : want.empty();
+  const bool first_agrees =
+      first ? !want.empty() && want[0] == std::make_pair(first->start, first->end) : want.empty();
   if (got != want || got_in != want || want_in != want || !first_agrees) {
     ++*failures;
     ADD_FAILURE() << "pattern " << re.pattern() << "\n  text \"" << text << "\"\n  exact    "
