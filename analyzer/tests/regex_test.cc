@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace maradune::analyzer {
@@ -224,6 +225,20 @@ TEST(RegexTest, ExactProgramBeyondTheBudgetIsRefusedWhenMade) {
   ASSERT_TRUE(kept.ok()) << kept.error();
   EXPECT_EQ(kept.find_all(std::string(301, 'a')), (std::vector<Regex::Match>{{0, 300}}));
   EXPECT_EQ(kept.find_all(" " + repeated("é", 301)), (std::vector<Regex::Match>{{1, 601}}));
+}
+
+// Threads that first need a shared pattern's exact programs at the same
+// time all get the same, complete matches.
+TEST(RegexTest, ExactProgramsCompileOnceAcrossThreads) {
+  const Regex re(R"(\b\d{2}[\w-]{1,3}\b)");  // a pattern no other test compiles
+  ASSERT_TRUE(re.ok()) << re.error();
+  const std::string text = "12ab 34é-x ٣٤éé 56 78--- 90x";
+  const std::vector<Regex::Match> want{{0, 4}, {5, 11}, {12, 20}, {30, 33}};
+  std::vector<std::vector<Regex::Match>> got(8);
+  std::vector<std::thread> threads;
+  for (auto& out : got) threads.emplace_back([&re, &text, &out] { out = re.find_all(text); });
+  for (std::thread& t : threads) t.join();
+  for (const auto& out : got) EXPECT_EQ(out, want);
 }
 
 // The wide programs resolve case folding themselves for ASCII, on the
