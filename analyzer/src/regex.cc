@@ -202,72 +202,51 @@ bool word_char_before(std::string_view text, size_t i) {
   return word_char_at(text, previous_char_start(text, i));
 }
 
-const std::string& empty_text() {
-  static const std::string* empty = new std::string;
-  return *empty;
-}
-
-}  // namespace
-
-struct Regex::Impl {
-  std::string pattern;
-  std::string error;
-  // Null for a pattern refused before translation.
-  std::shared_ptr<const CompiledPattern> compiled;
-
-  // The leftmost-first match whose true start is at or after `from`,
-  // looked for in windows[*k] and those after it (see for_each_match_in);
-  // *k moves on past the windows searched without a match. `first` is set
-  // for the search that starts a scan of the text, the only one that may
-  // find a match at offset 0. The wide programs answer while *exact is
-  // false and their matches are ASCII; at the first that is not, *exact is
-  // set and the exact programs answer, for this and the rest of the scan,
-  // so that no stretch of text is searched more than twice.
-  bool search(std::string_view text, size_t from, bool first, const Window* windows,
-              size_t count, size_t* k, bool* exact, Match* m) const;
-
-  // search() with `programs` alone, for a match of theirs, guards
-  // included, that starts at or after `resume`; *raw is that match.
-  bool search_with(const Programs& programs, std::string_view text, size_t from, bool first,
-                   const Window* windows, size_t count, size_t* k, size_t resume, Match* m,
-                   std::string_view* raw) const;
-
-  // Where the body of a match [s, e) of `re` ends, once its trailing guard
-  // is taken off.
-  size_t body_end(const RE2& re, std::string_view text, size_t s, size_t e) const;
-};
-
-bool Regex::Impl::search(std::string_view text, size_t from, bool first, const Window* windows,
-                         size_t count, size_t* k, bool* exact, Match* m) const {
-  std::string_view raw;
-  size_t resume = 0;
-  if (!*exact) {
-    // No wide match means no exact one, and none starting before the wide
-    // match, guards included: the exact search resumes where that starts,
-    // in the window it was found in.
-    if (!search_with(compiled->wide(), text, from, first, windows, count, k, 0, m, &raw)) {
-      return false;
-    }
-    if (base::is_ascii(raw)) return true;
-    *exact = true;
-    resume = static_cast<size_t>(raw.data() - text.data());
-  }
-  return search_with(compiled->exact(), text, from, first, windows, count, k, resume, m, &raw);
-}
-
-bool Regex::Impl::search_with(const Programs& programs, std::string_view text, size_t from,
-                              bool first, const Window* windows, size_t count, size_t* k,
-                              size_t resume, Match* m, std::string_view* raw) const {
+// Where the body of a match [s, e) of `re` ends, once its trailing guard
+// (of kind `trailing`) is taken off.
+size_t body_end(EdgeKind trailing, const RE2& re, std::string_view text, size_t s, size_t e) {
   const size_t n = text.size();
-  const EdgeKind leading = compiled->leading();
+  switch (trailing) {
+    case EdgeKind::kNone:
+      return e;
+    case EdgeKind::kWord:
+      // At the text's end a word character can only have come before "$".
+      return (e == n && word_char_before(text, n)) ? n : previous_char_start(text, e);
+    case EdgeKind::kNonWord:
+      return previous_char_start(text, e);
+    case EdgeKind::kMixed: {
+      if (e != n || !word_char_before(text, n)) return previous_char_start(text, e);
+      // Either "$" after a word character or a consumed word character
+      // after a non-word one: the empty groups that mark "$" tell.
+      int groups = re.NumberOfCapturingGroups();
+      std::vector<re2::StringPiece> subs(static_cast<size_t>(groups) + 1);
+      if (re.Match(text, s, e, RE2::ANCHOR_BOTH, subs.data(), groups + 1)) {
+        for (int i = 1; i <= groups; ++i) {
+          if (subs[static_cast<size_t>(i)].data() != nullptr) return n;
+        }
+      }
+      return previous_char_start(text, e);
+    }
+  }
+  return e;
+}
+
+// The search of Regex::Impl::search() with `programs`, those of `pattern`,
+// alone, for a match of theirs, guards included, that starts at or after
+// `resume`; *raw is that match.
+bool search_with(const CompiledPattern& pattern, const Programs& programs, std::string_view text,
+                 size_t from, bool first, const Regex::Window* windows, size_t count, size_t* k,
+                 size_t resume, Regex::Match* m, std::string_view* raw) {
+  const size_t n = text.size();
+  const EdgeKind leading = pattern.leading();
   re2::StringPiece found;
   // A match at offset 0, with the character after it, lies in a window
   // that starts there.
   if (programs.at_start && first && from == 0 && *k < count && windows[*k].begin == 0 &&
       programs.at_start->Match(text, 0, windows[*k].end, RE2::ANCHOR_START, &found, 1)) {
     size_t e = found.size();
-    *raw = text.substr(0, e);
-    *m = {0, body_end(*programs.at_start, text, 0, e)};
+    *raw = std::string_view(text.data(), e);
+    *m = {0, body_end(pattern.trailing(), *programs.at_start, text, 0, e)};
     return true;
   }
 
@@ -292,7 +271,7 @@ bool Regex::Impl::search_with(const Programs& programs, std::string_view text, s
   // hold none; searches only move forward.
   for (;; ++*k) {
     if (*k == count) return false;
-    const Window& w = windows[*k];
+    const Regex::Window& w = windows[*k];
     if (w.end < startpos || w.starts_before <= from) continue;
     if (programs.main->Match(text, std::max(w.begin, startpos), w.end, RE2::UNANCHORED, &found,
                              1)) {
@@ -315,38 +294,56 @@ bool Regex::Impl::search_with(const Programs& programs, std::string_view text, s
       start = s + base::char_length_at(text, s);
       break;
   }
-  *raw = text.substr(s, e - s);
-  size_t end = body_end(*programs.main, text, s, e);
+  *raw = std::string_view(text.data() + s, e - s);
+  size_t end = body_end(pattern.trailing(), *programs.main, text, s, e);
   if (end < start) end = start;
   *m = {start, end};
   return true;
 }
 
-size_t Regex::Impl::body_end(const RE2& re, std::string_view text, size_t s, size_t e) const {
-  const size_t n = text.size();
-  switch (compiled->trailing()) {
-    case EdgeKind::kNone:
-      return e;
-    case EdgeKind::kWord:
-      // At the text's end a word character can only have come before "$".
-      return (e == n && word_char_before(text, n)) ? n : previous_char_start(text, e);
-    case EdgeKind::kNonWord:
-      return previous_char_start(text, e);
-    case EdgeKind::kMixed: {
-      if (e != n || !word_char_before(text, n)) return previous_char_start(text, e);
-      // Either "$" after a word character or a consumed word character
-      // after a non-word one: the empty groups that mark "$" tell.
-      int groups = re.NumberOfCapturingGroups();
-      std::vector<re2::StringPiece> subs(static_cast<size_t>(groups) + 1);
-      if (re.Match(text, s, e, RE2::ANCHOR_BOTH, subs.data(), groups + 1)) {
-        for (int i = 1; i <= groups; ++i) {
-          if (subs[static_cast<size_t>(i)].data() != nullptr) return n;
-        }
-      }
-      return previous_char_start(text, e);
+const std::string& empty_text() {
+  static const std::string* empty = new std::string;
+  return *empty;
+}
+
+}  // namespace
+
+struct Regex::Impl {
+  std::string pattern;
+  std::string error;
+  // Null for a pattern refused before translation.
+  std::shared_ptr<const CompiledPattern> compiled;
+
+  // The leftmost-first match whose true start is at or after `from`,
+  // looked for in windows[*k] and those after it (see for_each_match_in);
+  // *k moves on past the windows searched without a match. `first` is set
+  // for the search that starts a scan of the text, the only one that may
+  // find a match at offset 0. The wide programs answer while *exact is
+  // false and their matches are ASCII; at the first that is not, *exact is
+  // set and the exact programs answer, for this and the rest of the scan,
+  // so that no stretch of text is searched more than twice.
+  bool search(std::string_view text, size_t from, bool first, const Window* windows,
+              size_t count, size_t* k, bool* exact, Match* m) const;
+};
+
+bool Regex::Impl::search(std::string_view text, size_t from, bool first, const Window* windows,
+                         size_t count, size_t* k, bool* exact, Match* m) const {
+  const Programs* programs = *exact ? &compiled->exact() : &compiled->wide();
+  size_t resume = 0;
+  std::string_view raw;
+  while (true) {
+    if (!search_with(*compiled, *programs, text, from, first, windows, count, k, resume, m,
+                     &raw)) {
+      return false;
     }
+    if (*exact || base::is_ascii(raw)) return true;
+    // No wide match means no exact one, and none starting before the wide
+    // match, guards included: the exact search resumes where that starts,
+    // in the window it was found in.
+    *exact = true;
+    programs = &compiled->exact();
+    resume = static_cast<size_t>(raw.data() - text.data());
   }
-  return e;
 }
 
 Regex::Regex(std::string_view pattern) : Regex(pattern, /*shared=*/true) {}
