@@ -27,7 +27,10 @@ namespace maradune::analyzer {
 // repetition other than + of an item that prefers to match nothing, such
 // as (a??)* or (|b){2,}.
 //
-// Immutable once built; safe to use from several threads at once.
+// Immutable once built; safe to use from several threads at once. The
+// exact form of a pattern's large Unicode classes compiles on the first
+// search whose match reaches beyond ASCII; should that ever fail, the
+// search throws InternalFault rather than miss matches.
 class Regex {
  public:
   struct Match {
@@ -95,8 +98,11 @@ class Regex {
  private:
   Regex(std::string_view pattern, bool shared);
 
-  void scan(std::string_view text, const Window* windows, std::size_t count,
+  // `exact` starts the scan on the exact programs (see regex.cc).
+  void scan(std::string_view text, const Window* windows, std::size_t count, bool exact,
             FunctionRef<void(const Match&)> visit) const;
+
+  friend struct RegexExactPath;
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

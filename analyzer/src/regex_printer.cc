@@ -50,22 +50,85 @@ bool ascii_case_pair(const icu::UnicodeSet& set) {
   return upper >= 'A' && upper <= 'Z' && set.contains(upper + ('a' - 'A'));
 }
 
-// A guard's text with the placeholder W replaced by the word-character class.
-std::string expand_guard(const std::string& guard) {
+// Classes with at most this many ranges of non-ASCII members (such as \s)
+// print exactly even in a wide program: they stay short, and their matches
+// need not fall back to the exact program.
+constexpr int32_t kMaxExactRanges = 16;
+
+// Whether `set` has more than kMaxExactRanges ranges outside ASCII.
+bool many_non_ascii_ranges(const icu::UnicodeSet& set) {
+  int32_t seen = 0;
+  for (int32_t i = set.getRangeCount() - 1; i >= 0 && set.getRangeEnd(i) >= 0x80; --i) {
+    if (++seen > kMaxExactRanges) return true;
+  }
+  return false;
+}
+
+// The characters each ASCII character is the same as under case folding,
+// itself included.
+const icu::UnicodeSet& ascii_fold_class(UChar32 c) {
+  static const icu::UnicodeSet* classes = [] {
+    auto* sets = new icu::UnicodeSet[0x80];
+    for (UChar32 a = 0; a < 0x80; ++a) {
+      sets[a] = as_folded(icu::UnicodeSet(a, a), Flags{.fold = true});
+      sets[a].freeze();
+    }
+    return sets;
+  }();
+  return classes[c];
+}
+
+// The class of the ASCII characters `set` (negated or not) matches, folding
+// under `fold`, and of every non-ASCII character, in RE2's syntax. Folding is
+// resolved here and switched off for the class: folded, the non-ASCII
+// Kelvin sign and long s would bring in k and s.
+std::string wide_class(const icu::UnicodeSet& set, bool negated, bool fold) {
+  icu::UnicodeSet members(0x80, kMaxCodePoint);
+  for (UChar32 c = 0; c < 0x80; ++c) {
+    const bool in = set.contains(c) || (fold && ascii_fold_class(c).containsSome(set));
+    if (in != negated) members.add(c);
+  }
+  std::string out = "(?-i:";
+  append_set(members, false, &out);
+  out.push_back(')');
+  return out;
+}
+
+// The word-character class and its complement as a guard prints them.
+struct GuardClasses {
+  std::string word;
+  std::string non_word;
+};
+
+const GuardClasses& guard_classes(ClassWidth width) {
+  static const GuardClasses* exact = new GuardClasses{"[" + word_class_members() + "]",
+                                                      "[^" + word_class_members() + "]"};
+  // Outside ASCII a wide guard accepts every character either way.
+  static const GuardClasses* wide = new GuardClasses{wide_class(word_chars(), false, false),
+                                                     wide_class(word_chars(), true, false)};
+  return width == ClassWidth::kExact ? *exact : *wide;
+}
+
+// A guard's text with the placeholders [W] and [^W] replaced by the
+// word-character class and its complement.
+std::string expand_guard(const std::string& guard, ClassWidth width) {
+  const GuardClasses& classes = guard_classes(width);
   std::string out;
-  out.reserve(guard.size());
-  for (size_t i = 0; i < guard.size(); ++i) {
-    if (guard[i] == 'W' && i > 0 && (guard[i - 1] == '[' || guard[i - 1] == '^') &&
-        i + 1 < guard.size() && guard[i + 1] == ']') {
-      out.append(word_class_members());
+  for (size_t i = 0; i < guard.size();) {
+    if (guard.compare(i, 3, "[W]") == 0) {
+      out.append(classes.word);
+      i += 3;
+    } else if (guard.compare(i, 4, "[^W]") == 0) {
+      out.append(classes.non_word);
+      i += 4;
     } else {
-      out.push_back(guard[i]);
+      out.push_back(guard[i++]);
     }
   }
   return out;
 }
 
-void print(const Node& node, std::string* out, bool in_alternation = false) {
+void print(const Node& node, ClassWidth width, std::string* out, bool in_alternation = false) {
   switch (node.kind) {
     case Kind::kEmpty:
       out->append("(?:)");
@@ -81,7 +144,10 @@ void print(const Node& node, std::string* out, bool in_alternation = false) {
       break;
     }
     case Kind::kClass:
-      if (in_alternation && !node.negated && ascii_case_pair(as_folded(node.set, node.flags))) {
+      if (width == ClassWidth::kWide && many_non_ascii_ranges(node.set)) {
+        out->append(wide_class(node.set, node.negated, node.flags.fold));
+      } else if (in_alternation && !node.negated &&
+                 ascii_case_pair(as_folded(node.set, node.flags))) {
         icu::UnicodeSet padded = node.set;
         padded.add(kNeverInText);
         append_set(padded, false, out);
@@ -96,7 +162,7 @@ void print(const Node& node, std::string* out, bool in_alternation = false) {
       out->append(node.text);
       break;
     case Kind::kGuard:
-      out->append(expand_guard(node.text));
+      out->append(expand_guard(node.text, width));
       break;
     case Kind::kWordBoundary:
       // Rewritten away before printing.
@@ -106,23 +172,23 @@ void print(const Node& node, std::string* out, bool in_alternation = false) {
       break;
     case Kind::kGroup:
       out->append(node.text.empty() ? "(?:" : "(?" + node.text + ":");
-      print(*node.children[0], out, in_alternation);
+      print(*node.children[0], width, out, in_alternation);
       out->push_back(')');
       break;
     case Kind::kConcat:
-      for (const auto& child : node.children) print(*child, out, in_alternation);
+      for (const auto& child : node.children) print(*child, width, out, in_alternation);
       break;
     case Kind::kAlternate:
       out->append("(?:");
       for (size_t i = 0; i < node.children.size(); ++i) {
         if (i > 0) out->push_back('|');
-        print(*node.children[i], out, true);
+        print(*node.children[i], width, out, true);
       }
       out->push_back(')');
       break;
     case Kind::kRepeat: {
       out->append("(?:");
-      print(*node.children[0], out, in_alternation);
+      print(*node.children[0], width, out, in_alternation);
       out->push_back(')');
       if (node.min == 0 && node.max == kUnbounded) {
         out->push_back('*');
@@ -145,7 +211,7 @@ void print(const Node& node, std::string* out, bool in_alternation = false) {
 
 }  // namespace
 
-void print_re2(const Node& node, std::string* out) { print(node, out); }
+void print_re2(const Node& node, std::string* out, ClassWidth width) { print(node, width, out); }
 
 const std::string& word_class_members() {
   static const std::string* members = [] {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "regex_syntax.h"
 #include "regex_tree.h"
 
 namespace maradune::analyzer {
@@ -12,7 +13,8 @@ namespace maradune::analyzer {
 // groups without capture, greediness written out on each repetition (never
 // the U flag), each guard with the word-character class in place of its
 // W. A word boundary item prints as nothing: the rewrite leaves none.
-void print_re2(const Node& node, std::string* out);
+// With ClassWidth::kWide the classes print as that width states.
+void print_re2(const Node& node, std::string* out, ClassWidth width = ClassWidth::kExact);
 
 // The members of the word-character class as print_re2 writes them,
 // without the brackets.

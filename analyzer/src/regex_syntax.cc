@@ -218,14 +218,15 @@ CharMargins pattern_char_margins(std::string_view pattern, const icu::UnicodeSet
   return {side(margins.lead), side(margins.trail)};
 }
 
-bool translate_pattern(std::string_view pattern, TranslatedPattern* out, std::string* error) {
+bool translate_pattern(std::string_view pattern, TranslatedPattern* out, std::string* error,
+                       ClassWidth width) {
   *out = TranslatedPattern();
   NodePtr root = parse_pattern(pattern, error);
   if (!root) return false;
   RewrittenPattern rewritten;
   if (!rewrite_for_re2(std::move(root), &rewritten, error)) return false;
-  print_re2(*rewritten.main, &out->main);
-  if (rewritten.at_start) print_re2(*rewritten.at_start, &out->at_start);
+  print_re2(*rewritten.main, &out->main, width);
+  if (rewritten.at_start) print_re2(*rewritten.at_start, &out->at_start, width);
   out->leading = rewritten.leading;
   out->trailing = rewritten.trailing;
   return true;

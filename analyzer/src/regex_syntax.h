@@ -39,12 +39,28 @@ struct TranslatedPattern {
   EdgeKind trailing = EdgeKind::kNone;
 };
 
+// How a translation writes the classes of a pattern.
+enum class ClassWidth {
+  // Every class as the Unicode set it stands for.
+  kExact,
+  // A class with many non-ASCII members (such as \d, \w, their complements
+  // and the guards' word tests) as the ASCII characters it matches, case
+  // folding applied, plus every non-ASCII character. The program keeps the
+  // exact one's items, order and preferences; each item matches the same
+  // ASCII characters and at least the same others. So a match of it whose
+  // bytes, guards included, are all ASCII is the exact program's match from
+  // the same position, and where it finds none the exact one finds none.
+  // Such classes print a few dozen bytes instead of kilobytes.
+  kWide,
+};
+
 // Translates `pattern` (the syntax of the built-in patterns: Perl-style
 // classes, inline flags, leftmost-first alternation). Returns false with a
 // message in *error when the pattern is malformed or uses a construct the
 // translation cannot run exactly, such as a word boundary inside the
-// pattern.
-bool translate_pattern(std::string_view pattern, TranslatedPattern* out, std::string* error);
+// pattern; the message does not depend on `width`.
+bool translate_pattern(std::string_view pattern, TranslatedPattern* out, std::string* error,
+                       ClassWidth width = ClassWidth::kExact);
 
 // `program` (a translated pattern's main or at_start) with every
 // word-character class, and its complement, widened to a test of ASCII

@@ -5,6 +5,13 @@
 // Unicode sets, \b written with lookarounds, "." as [^\n] and the (?U) flag
 // resolved into each repetition, and its matches are iterated the way
 // Regex::find_all iterates (no empty match where the previous one ended).
+//
+// Regex against its own exact programs: it searches first with wide ones,
+// whose large classes take every non-ASCII character, and must report
+// exactly what the exact programs alone report, on long texts that put
+// non-ASCII word characters, digits, spaces and symbols next to, inside and
+// away from matches, searched whole and in windows cut right at the
+// matches' neighbours.
 
 #include <unicode/uregex.h>
 #include <unicode/unistr.h>
@@ -12,17 +19,41 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "country_recognizers.h"
+#include "general_recognizers.h"
+#include "maradune/analyzer/internal_fault.h"
+#include "recognizer_table.h"
 #include "regex.h"
+#include "regex_exact_path.h"
 
 namespace maradune::analyzer {
 namespace {
 
 using Spans = std::vector<std::pair<size_t, size_t>>;
+
+// The offset just past the character that starts at `i`.
+int64_t next_char(const std::string& text, int64_t i) {
+  ++i;
+  while (i < static_cast<int64_t>(text.size()) && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
+    ++i;
+  }
+  return i;
+}
+
+// The offset of the character that ends at `i` (i > 0).
+size_t previous_char(const std::string& text, size_t i) {
+  --i;
+  while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
+  return i;
+}
 
 Spans ours(const Regex& re, const std::string& text) {
   Spans out;
@@ -71,15 +102,6 @@ class IcuRegexApi {
     }
     utext_close(input);
     return U_SUCCESS(status);
-  }
-
- private:
-  static int64_t next_char(const std::string& text, int64_t i) {
-    ++i;
-    while (i < static_cast<int64_t>(text.size()) && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
-      ++i;
-    }
-    return i;
   }
 };
 
@@ -207,6 +229,10 @@ class PatternGenerator {
             {"[abд#]", "[abд#]"},
             {R"([\dx])", R"([\p{Nd}x])"},
             {R"([\w.])", "[\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\p{Join_Control}.]"},
+            // Large classes whose folds reach ASCII only through the Kelvin
+            // sign or the long s.
+            {R"([\p{Greek}\x{212A}])", R"([\p{Greek}\x{212A}])"},
+            {R"([\p{Cyrillic}\x{17F}\d])", R"([\p{Cyrillic}\x{17F}\p{Nd}])"},
         };
         static const ClassPair kNegative[] = {
             {R"(\D)", R"(\P{Nd})"},
@@ -265,7 +291,7 @@ std::string random_text(std::mt19937& rng) {
   static const char* kPieces[] = {
       "a", "b", "x", "k", "A", "B", "X", "K", "\xE2\x84\xAA", "1", "7", "\xD9\xA3", "\xEF\xBC\x93",
       "д", "Д", "é", "É", "σ", "ς", "Σ", "ǅ", "ǆ", "Ǆ", "\xC5\xBF", "号", "\xF0\x9F\x98\x80", " ",
-      "\n", "\xC2\xA0", "\xE3\x80\x80", ".", "#", "-", "_", "\xCC\x81", "\xE2\x80\x8D",
+      "\n", "\xC2\xA0", "\xE3\x80\x80", ".", "#", "-", "_", "\xCC\x81", "\xE2\x80\x8D", "s", "S",
   };
   std::string text;
   const int length = std::uniform_int_distribution<int>(0, 12)(rng);
@@ -353,6 +379,168 @@ TEST(RegexDifferentialTest, CaseFoldedLetterBesideItsPlainTwin) {
     ASSERT_TRUE(re.ok()) << pattern << ": " << re.error();
     EXPECT_EQ(ours(re, "aX Xa X"), expected) << pattern;
   }
+}
+
+Spans windowed(const Regex& re, const std::string& text,
+               const std::vector<Regex::Window>& windows) {
+  Spans out;
+  re.for_each_match_in(text, windows,
+                       [&](const Regex::Match& m) { out.emplace_back(m.start, m.end); });
+  return out;
+}
+
+Spans exact(const Regex& re, const std::string& text, const std::vector<Regex::Window>& windows) {
+  Spans out;
+  RegexExactPath::for_each_match_in(
+      re, text, windows, [&](const Regex::Match& m) { out.emplace_back(m.start, m.end); });
+  return out;
+}
+
+// The tightest windows a search for `found`, the matches of a text, may be
+// given: each match with the characters on either side, merged where they
+// meet, no match starting after its window's last.
+std::vector<Regex::Window> windows_around(const std::string& text, const Spans& found) {
+  std::vector<Regex::Window> windows;
+  for (const auto& [start, end] : found) {
+    const size_t begin = start == 0 ? 0 : previous_char(text, start);
+    const size_t stop = end == text.size() ? end : static_cast<size_t>(next_char(text, end));
+    if (!windows.empty() && begin <= windows.back().end) {
+      windows.back().end = std::max(windows.back().end, stop);
+      windows.back().starts_before = start + 1;
+    } else {
+      windows.push_back({begin, stop, start + 1});
+    }
+  }
+  return windows;
+}
+
+// Compares what `re` reports on `text` with what its exact programs alone
+// report: over the whole text, in the windows around their matches, and as
+// the first match. Counts a difference in *failures.
+void expect_as_exact(const Regex& re, const std::string& text, int* failures) {
+  const std::vector<Regex::Window> whole{{0, text.size(), text.size() + 1}};
+  const Spans want = exact(re, text, whole);
+  const std::vector<Regex::Window> windows = windows_around(text, want);
+  const Spans got = ours(re, text);
+  const Spans got_in = windowed(re, text, windows);
+  const Spans want_in = exact(re, text, windows);
+  const std::optional<Regex::Match> first = re.find(text);
+  const bool first_agrees =
+      first ? !want.empty() && want[0] == std::make_pair(first->start, first->end) : want.empty();
+  if (got != want || got_in != want || want_in != want || !first_agrees) {
+    ++*failures;
+    ADD_FAILURE() << "pattern " << re.pattern() << "\n  text \"" << text << "\"\n  exact    "
+                  << testing::PrintToString(want) << "\n  whole    " << testing::PrintToString(got)
+                  << "\n  windowed " << testing::PrintToString(got_in);
+  }
+}
+
+// Every built-in pattern, the phone candidates' and a word list's.
+std::vector<std::string_view> built_in_patterns() {
+  std::vector<std::string_view> patterns = {
+      R"(\+?\(?\d[\d\-\.\s()]{6,}\d)",
+      R"((?i)\b(?:jane|o\'neil|k\.o|straße|é\-x)\b)",
+  };
+  for (const auto* table : {&general_recognizer_rows(), &country_recognizer_rows()}) {
+    for (const RecognizerRow& row : *table) {
+      for (const PatternRow& p : row.patterns) patterns.push_back(p.regex);
+    }
+  }
+  return patterns;
+}
+
+// Text for the built-in patterns: pieces shaped like what they look for,
+// run together with separators, and often a character beyond ASCII beside
+// or inside one: a word character (among them the Kelvin sign and long s,
+// which fold to k and s), a digit of another script, a space or a symbol.
+std::string shaped_text(std::mt19937& rng) {
+  static constexpr std::string_view kShapes[] = {
+      "4111 1111 1111 1111", "4012888888881881", "212-555-0100", "+44 20 7946 0958",
+      "(555) 123-4567", "jane.doe@example.com", "https://example.org/a?b=1", "www.example.com",
+      "192.168.10.1", "2001:db8::1", "GB82WEST12345698765432", "DE89 3704 0044 0532 0130 00",
+      "078-05-1120", "12/31/2024", "2024-01-15", "AB123456C", "1BoatSLRHtKNngkdXEeobR76b53LETtpyT",
+      "K1A 0B1", "SW1A 1AA", "A1234567", "123456789", "Jane", "straße", "k.o", "S", "ks",
+  };
+  static constexpr std::string_view kSeparators[] = {" ", ", ", ". ", "\n", "-", "/", ""};
+  static constexpr std::string_view kBeyondAscii[] = {
+      "é", "\u212A", "\u017F", "東", "\u0301", "\u200D", "\u0663", "\u096B", "\uFF13",
+      "\U0001D7D8", "\u0E53", "\u00A0", "\u2003", "\u3000", "\u0085", "€", "—", "\U0001F600",
+  };
+  auto pick = [&](const auto& table) {
+    return table[std::uniform_int_distribution<size_t>(0, std::size(table) - 1)(rng)];
+  };
+  auto chance = [&](double p) { return std::bernoulli_distribution(p)(rng); };
+  std::string text;
+  const int pieces = std::uniform_int_distribution<int>(1, 8)(rng);
+  for (int i = 0; i < pieces; ++i) {
+    if (chance(0.25)) text += pick(kBeyondAscii);
+    std::string shape(pick(kShapes));
+    // The shapes are ASCII: any offset is a character boundary.
+    if (chance(0.25)) {
+      shape.insert(std::uniform_int_distribution<size_t>(0, shape.size())(rng), pick(kBeyondAscii));
+    }
+    text += shape;
+    if (chance(0.25)) text += pick(kBeyondAscii);
+    text += pick(kSeparators);
+  }
+  return text;
+}
+
+TEST(RegexDifferentialTest, ExactProgramsOfBuiltInPatternsCompile) {
+  for (std::string_view pattern : built_in_patterns()) {
+    const Regex re(pattern);
+    ASSERT_TRUE(re.ok()) << pattern << ": " << re.error();
+    EXPECT_NO_THROW(exact(re, "é1", {{0, 3, 4}})) << pattern;
+  }
+}
+
+TEST(RegexDifferentialTest, BuiltInPatternsMatchAsTheirExactPrograms) {
+  std::vector<Regex> patterns;
+  for (std::string_view pattern : built_in_patterns()) patterns.emplace_back(pattern);
+  std::mt19937 rng(20261213);
+  int failures = 0;
+  size_t matches = 0;
+  for (int t = 0; t < 400 && failures < 10; ++t) {
+    const std::string text = shaped_text(rng);
+    for (const Regex& re : patterns) {
+      expect_as_exact(re, text, &failures);
+      matches += re.find_all(text).size();
+    }
+  }
+  // The texts hold matches to compare.
+  EXPECT_GT(matches, 2000u);
+}
+
+// Longer texts of the random pieces, some stretches ASCII only, so that
+// matches come both wholly in ASCII and beside other characters.
+std::string long_random_text(std::mt19937& rng) {
+  static constexpr std::string_view kAscii[] = {"a", "b", "x", "k", "s", "K", "S", "1", "7",
+                                                 " ", ".", "#", "-", "_", "\n"};
+  std::string text;
+  const int stretches = std::uniform_int_distribution<int>(1, 6)(rng);
+  for (int i = 0; i < stretches; ++i) {
+    if (std::bernoulli_distribution(0.5)(rng)) {
+      text += random_text(rng);
+      continue;
+    }
+    const int length = std::uniform_int_distribution<int>(0, 16)(rng);
+    for (int j = 0; j < length; ++j) {
+      text += kAscii[std::uniform_int_distribution<size_t>(0, std::size(kAscii) - 1)(rng)];
+    }
+  }
+  return text;
+}
+
+TEST(RegexDifferentialTest, RandomPatternsMatchAsTheirExactPrograms) {
+  std::mt19937 rng(20261214);
+  PatternGenerator generate(rng);
+  int failures = 0, compared = 0;
+  for (int round = 0; round < 1200 && failures < 10; ++round) {
+    const Regex re(generate.pattern().ours);
+    if (!re.ok()) continue;
+    for (int t = 0; t < 12; ++t, ++compared) expect_as_exact(re, long_random_text(rng), &failures);
+  }
+  EXPECT_GT(compared, 9000);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "regex.h"
 
 #include <gtest/gtest.h>
+#include <re2/re2.h>
+#include <unicode/uniset.h>
 
 #include <cctype>
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace maradune::analyzer {
@@ -209,6 +212,51 @@ TEST(RegexTest, PerCallPatternsAreBounded) {
   const Regex shared(R"(\b\d{3}\b)");
   EXPECT_EQ(call.find_all("1 234 5678 901"), shared.find_all("1 234 5678 901"));
   EXPECT_EQ(call.find_all("1 234 5678 901").size(), 2u);
+}
+
+// A pattern whose exact program outgrows the memory budget is refused when
+// made, though the wide program it searches with first would fit; one
+// within it matches beyond ASCII as on it.
+TEST(RegexTest, ExactProgramBeyondTheBudgetIsRefusedWhenMade) {
+  const Regex refused(R"(\w{1000})");
+  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "pattern too large - compile failed");
+  const Regex kept(R"(\w{300})");
+  ASSERT_TRUE(kept.ok()) << kept.error();
+  EXPECT_EQ(kept.find_all(std::string(301, 'a')), (std::vector<Regex::Match>{{0, 300}}));
+  EXPECT_EQ(kept.find_all(" " + repeated("é", 301)), (std::vector<Regex::Match>{{1, 601}}));
+}
+
+// Threads that first need a shared pattern's exact programs at the same
+// time all get the same, complete matches.
+TEST(RegexTest, ExactProgramsCompileOnceAcrossThreads) {
+  const Regex re(R"(\b\d{2}[\w-]{1,3}\b)");  // a pattern no other test compiles
+  ASSERT_TRUE(re.ok()) << re.error();
+  const std::string text = "12ab 34é-x ٣٤éé 56 78--- 90x";
+  const std::vector<Regex::Match> want{{0, 4}, {5, 11}, {12, 20}, {30, 33}};
+  std::vector<std::vector<Regex::Match>> got(8);
+  std::vector<std::thread> threads;
+  for (auto& out : got) threads.emplace_back([&re, &text, &out] { out = re.find_all(text); });
+  for (std::thread& t : threads) t.join();
+  for (const auto& out : got) EXPECT_EQ(out, want);
+}
+
+// The wide programs resolve case folding themselves for ASCII, on the
+// ground that RE2 folds a character beyond ASCII to an ASCII one exactly
+// where ICU's case closure does (the Kelvin sign and the long s).
+TEST(RegexTest, FoldingBeyondAsciiReachesTheAsciiLettersIcuNames) {
+  RE2::Options options;
+  options.set_case_sensitive(false);
+  const RE2 beyond_ascii(R"([\x{80}-\x{10FFFF}])", options);
+  ASSERT_TRUE(beyond_ascii.ok());
+  const icu::UnicodeSet ascii(0, 0x7F);
+  for (UChar32 c = 0; c < 0x80; ++c) {
+    icu::UnicodeSet closure(c, c);
+    closure.closeOver(USET_CASE_INSENSITIVE);
+    closure.removeAllStrings();
+    const std::string text(1, static_cast<char>(c));
+    EXPECT_EQ(RE2::FullMatch(text, beyond_ascii), !ascii.containsAll(closure)) << c;
+  }
 }
 
 TEST(RegexTest, WordListEscapesAreLiterals) {
