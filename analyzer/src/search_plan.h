@@ -1,0 +1,72 @@
+#ifndef MARADUNE_ANALYZER_SEARCH_PLAN_H_
+#define MARADUNE_ANALYZER_SEARCH_PLAN_H_
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "digit_windows.h"
+#include "regex.h"
+
+namespace maradune::analyzer {
+
+// What one search needs of a text before it can match there.
+struct PatternNeeds {
+  // Bits of required_chars(): every match holds a character of each.
+  std::uint32_t required = 0;
+  // Bounded only when every match holds a digit and keeps within it.
+  DigitReach reach;
+};
+
+// Of a recognizer's searches, the texts on which at least one can match:
+// bit f is set when one of them can match a text that holds exactly the
+// required characters f. A recognizer with no search of its own runs on
+// every text.
+std::uint8_t runnable_on(const std::vector<PatternNeeds>& searches);
+
+// Where the searches of one call run, decided once per call before any
+// recognizer runs, from what the text holds: which required characters,
+// and where its digits are. Every search it rules out or narrows finds
+// nothing outside what it leaves. Holds byte offsets into the text and
+// belongs to the call that made it; not for sharing between threads.
+class SearchPlan {
+ public:
+  enum class Scope {
+    kSkip,          // no match anywhere in the text
+    kWhole,         // search the whole text
+    kAroundDigits,  // search windows(needs.reach) only
+  };
+
+  // Scans `text` (valid UTF-8) once.
+  explicit SearchPlan(std::string_view text);
+  SearchPlan(const SearchPlan&) = delete;
+  SearchPlan& operator=(const SearchPlan&) = delete;
+
+  // Where a search with `needs` runs in this call.
+  Scope scope(const PatternNeeds& needs) const;
+
+  // Whether any search of a recognizer whose runnable_on() is `runnable`
+  // can match in this call's text.
+  bool runs_any(std::uint8_t runnable) const { return (runnable >> found_ & 1) != 0; }
+
+  // Stretches of the text that together hold every digit of it, as
+  // digit_windows() and phone_windows() take them.
+  const TextRanges& digits() const { return digits_; }
+
+  // The windows of the text around its digits for `reach` (bounded), as
+  // digit_windows() gives them; valid until the next call.
+  const std::vector<Regex::Window>& windows(const DigitReach& reach);
+
+ private:
+  std::string_view text_;
+  TextRanges digits_;    // filled by the scan that sets found_
+  std::uint32_t found_;  // the required characters the text holds
+  // The windows last asked for, and their reach: recognizers that share
+  // a reach share them.
+  DigitReach windows_reach_{0, 0, 0};
+  std::vector<Regex::Window> windows_;
+};
+
+}  // namespace maradune::analyzer
+
+#endif  // MARADUNE_ANALYZER_SEARCH_PLAN_H_
