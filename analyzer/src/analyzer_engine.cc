@@ -1,6 +1,7 @@
 #include "maradune/analyzer/analyzer_engine.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <typeinfo>
 #include <unordered_set>
@@ -108,11 +109,13 @@ struct AnalyzerEngine::Registry {
     // Set for the built-in kinds, which take the call's search plan.
     const BuiltinRecognizer* builtin = nullptr;
     std::vector<std::string> entities;  // its supported_entities()
-    std::uint8_t runnable = 0xFF;       // runnable_on() its searches
+    RecognizerNeeds needs;              // needs_of() its searches
   };
   // The members that serve a language, in registry order.
   struct Serving {
-    std::vector<size_t> members;
+    // By the required characters a text holds (SearchPlan::found()): the
+    // members that may find something in it.
+    std::array<std::vector<size_t>, 8> by_found;
     // Whether one of them is not built in, and so might read the stage's
     // tokens (the built-in kinds read at most its entities).
     bool reads_tokens = false;
@@ -142,10 +145,10 @@ struct AnalyzerEngine::Registry {
       }
     }
     SearchPlan plan(text);
-    for (size_t k : serving.members) {
+    for (size_t k : serving.by_found[plan.found()]) {
       const Member& m = members[k];
       if (options.entities ? !asked[k] : m.entities.empty()) continue;
-      if (m.builtin != nullptr && !plan.runs_any(m.runnable)) continue;
+      if (!plan.runs_any(m.needs)) continue;
       std::vector<std::string> names;
       if (options.entities) names = requested_of(m.entities);
       const std::vector<std::string>& types = options.entities ? names : m.entities;
@@ -187,7 +190,7 @@ AnalyzerEngine::Registry::Registry(const std::vector<std::unique_ptr<Recognizer>
     m.recognizer = &recognizer;
     m.builtin = dynamic_cast<const BuiltinRecognizer*>(&recognizer);
     m.entities = recognizer.supported_entities();
-    if (m.builtin != nullptr) m.runnable = runnable_on(m.builtin->searches());
+    if (m.builtin != nullptr) m.needs = needs_of(m.builtin->searches());
     const bool all_languages = recognizer.applies_to_all_languages();
     any_language = any_language && all_languages;
     if (all_languages) {
@@ -201,7 +204,9 @@ AnalyzerEngine::Registry::Registry(const std::vector<std::unique_ptr<Recognizer>
   }
   sort_unique(supported);
   auto add = [&](Serving& serving, size_t i) {
-    serving.members.push_back(i);
+    for (std::uint32_t found = 0; found < serving.by_found.size(); ++found) {
+      if ((members[i].needs.runnable >> found & 1) != 0) serving.by_found[found].push_back(i);
+    }
     serving.reads_tokens = serving.reads_tokens || members[i].builtin == nullptr;
   };
   for (size_t i = 0; i < members.size(); ++i) {

@@ -1,12 +1,55 @@
 #include "pattern_prefilter.h"
 
+#include <algorithm>
+
 #include "country_recognizers.h"
 #include "general_recognizers.h"
 #include "recognizer_table.h"
+#include "regex_parser.h"
 #include "regex_syntax.h"
+#include "regex_tree.h"
 #include "required_chars.h"
 
 namespace maradune::analyzer {
+namespace {
+
+// The fewest characters a match of `node` spans (each takes a byte at
+// least), SIZE_MAX past any text's length.
+size_t fewest_chars(const Node& node) {
+  switch (node.kind) {
+    case Kind::kLiteral:
+    case Kind::kClass:
+    case Kind::kDot:
+      return 1;
+    case Kind::kGroup:
+    case Kind::kConcat: {
+      size_t sum = 0;
+      for (const NodePtr& child : node.children) sum = std::min<size_t>(sum + fewest_chars(*child), SIZE_MAX / 2);
+      return sum;
+    }
+    case Kind::kAlternate: {
+      size_t fewest = SIZE_MAX / 2;
+      for (const NodePtr& child : node.children) fewest = std::min(fewest, fewest_chars(*child));
+      return fewest;
+    }
+    case Kind::kRepeat:
+      return node.children.empty() || node.min <= 0
+                 ? 0
+                 : std::min<size_t>(static_cast<size_t>(node.min) * fewest_chars(*node.children[0]),
+                                    SIZE_MAX / 2);
+    default:  // empty, assertions, flags, guards: they look, or match nothing
+      return 0;
+  }
+}
+
+// The fewest bytes a match of `pattern` spans; 0 when it does not parse.
+size_t pattern_min_bytes(std::string_view pattern) {
+  std::string error;
+  const NodePtr tree = parse_pattern(pattern, &error);
+  return tree == nullptr ? 0 : fewest_chars(*tree);
+}
+
+}  // namespace
 
 const PatternPrefilter& PatternPrefilter::built_in() {
   static const PatternPrefilter* prefilter = [] {
@@ -29,6 +72,7 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
     for (size_t bit = 0; bit < required_chars().size(); ++bit) {
       if (pattern_requires(pattern, required_chars()[bit])) needs.required |= uint32_t{1} << bit;
     }
+    needs.min_bytes = pattern_min_bytes(pattern);
     const size_t span = pattern_max_bytes(pattern);
     if ((needs.required & kDigitBit) != 0 && span != SIZE_MAX) {
       const CharMargins margins = pattern_char_margins(pattern, required_chars()[0]);

@@ -1,5 +1,7 @@
 #include "search_plan.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <tuple>
 #include <type_traits>
 
@@ -7,25 +9,29 @@
 
 namespace maradune::analyzer {
 
-// One bit per set of required characters a text can hold.
-static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(required_chars())>> <= 3);
+// One bit of RecognizerNeeds::runnable per set of required characters a
+// text can hold.
+static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(required_chars())>> == 3);
 
-std::uint8_t runnable_on(const std::vector<PatternNeeds>& searches) {
-  if (searches.empty()) return 0xFF;
-  std::uint8_t runnable = 0;
-  for (std::uint32_t found = 0; found < 8; ++found) {
-    for (const PatternNeeds& needs : searches) {
-      if ((needs.required & ~found) == 0) runnable |= std::uint8_t{1} << found;
+RecognizerNeeds needs_of(const std::vector<PatternNeeds>& searches) {
+  RecognizerNeeds all;
+  if (searches.empty()) return all;
+  all.runnable = 0;
+  all.min_bytes = SIZE_MAX;
+  for (const PatternNeeds& needs : searches) {
+    for (std::uint32_t found = 0; found < 8; ++found) {
+      if ((needs.required & ~found) == 0) all.runnable |= std::uint8_t{1} << found;
     }
+    all.min_bytes = std::min(all.min_bytes, needs.min_bytes);
   }
-  return runnable;
+  return all;
 }
 
 SearchPlan::SearchPlan(std::string_view text)
     : text_(text), found_(find_required_chars(text, &digits_)) {}  // after digits_
 
 SearchPlan::Scope SearchPlan::scope(const PatternNeeds& needs) const {
-  if ((needs.required & ~found_) != 0) return Scope::kSkip;
+  if ((needs.required & ~found_) != 0 || text_.size() < needs.min_bytes) return Scope::kSkip;
   return needs.reach.bounded() ? Scope::kAroundDigits : Scope::kWhole;
 }
 

@@ -16,13 +16,23 @@ struct PatternNeeds {
   std::uint32_t required = 0;
   // Bounded only when every match holds a digit and keeps within it.
   DigitReach reach;
+  // Every match spans at least this many bytes.
+  std::size_t min_bytes = 0;
 };
 
-// Of a recognizer's searches, the texts on which at least one can match:
-// bit f is set when one of them can match a text that holds exactly the
-// required characters f. A recognizer with no search of its own runs on
-// every text.
-std::uint8_t runnable_on(const std::vector<PatternNeeds>& searches);
+// What all of a recognizer's searches need together: the texts on which at
+// least one of them can match.
+struct RecognizerNeeds {
+  // Bit f is set when one of them can match a text that holds exactly the
+  // required characters f.
+  std::uint8_t runnable = 0xFF;
+  // No match of any of them spans fewer bytes.
+  std::size_t min_bytes = 0;
+};
+
+// The needs of a recognizer whose searches are `searches`; one with no
+// search of its own runs on every text.
+RecognizerNeeds needs_of(const std::vector<PatternNeeds>& searches);
 
 // Where the searches of one call run, decided once per call before any
 // recognizer runs, from what the text holds: which required characters,
@@ -45,9 +55,14 @@ class SearchPlan {
   // Where a search with `needs` runs in this call.
   Scope scope(const PatternNeeds& needs) const;
 
-  // Whether any search of a recognizer whose runnable_on() is `runnable`
-  // can match in this call's text.
-  bool runs_any(std::uint8_t runnable) const { return (runnable >> found_ & 1) != 0; }
+  // Whether any search of a recognizer with `needs` can match in this
+  // call's text.
+  bool runs_any(const RecognizerNeeds& needs) const {
+    return (needs.runnable >> found_ & 1) != 0 && text_.size() >= needs.min_bytes;
+  }
+
+  // The required characters the text holds, as bits of required_chars().
+  std::uint32_t found() const { return found_; }
 
   // Stretches of the text that together hold every digit of it, as
   // digit_windows() and phone_windows() take them.

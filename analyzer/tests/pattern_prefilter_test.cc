@@ -155,30 +155,70 @@ TEST(PatternPrefilterTest, LeavesOutPatternsThatCannotMatch) {
   EXPECT_EQ(mail.size(), prose.size() + 1);
   EXPECT_TRUE(mail.count(R"(\b[a-zA-Z0-9._%+\-]+@[a-zA-Z0-9.\-]+\.[a-zA-Z]{2,}\b)"));
   // Digits of any script count; "٣" is Arabic-Indic three.
-  EXPECT_EQ(searched("x ٣ y").size(), searched("x 3 y").size());
-  EXPECT_GT(searched("x 3 y").size(), prose.size() + 40);
+  const std::string room(60, 'x');
+  EXPECT_EQ(searched("x ٣ y" + room).size(), searched("x 3 y" + room).size());
+  EXPECT_GT(searched("x 3 y" + room).size(), prose.size() + 40);
+  // Too short a text for any match rules out every pattern.
+  EXPECT_TRUE(searched("").empty());
+  EXPECT_TRUE(searched("1").empty());
 }
 
 // Under which texts a recognizer with these searches can find anything.
-TEST(PatternPrefilterTest, RunnableOn) {
+TEST(PatternPrefilterTest, NeedsOfARecognizer) {
   constexpr uint32_t kDigit = kDigitBit, kAt = kAtBit, kColon = kColonBit;
+  auto with = [](uint32_t required, size_t min_bytes) {
+    PatternNeeds needs;
+    needs.required = required;
+    needs.min_bytes = min_bytes;
+    return needs;
+  };
   struct Case {
     std::vector<PatternNeeds> searches;
     uint8_t runnable;
+    size_t min_bytes;
   };
   const Case kCases[] = {
-      {{}, 0xFF},                                  // no search of its own: always
-      {{PatternNeeds{}}, 0xFF},                    // a search that needs nothing
-      {{PatternNeeds{kDigit, {}}}, 0b10101010},    // any text with a digit
-      {{PatternNeeds{kDigit | kAt, {}}}, 0b10001000},
-      {{PatternNeeds{kAt, {}}, PatternNeeds{kColon, {}}}, 0b11111100},
-      {{PatternNeeds{kDigit | kColon, {}}, PatternNeeds{kAt | kColon, {}}}, 0b11100000},
+      {{}, 0xFF, 0},  // no search of its own: always
+      {{with(0, 3)}, 0xFF, 3},
+      {{with(kDigit, 8)}, 0b10101010, 8},  // any text with a digit
+      {{with(kDigit | kAt, 5)}, 0b10001000, 5},
+      {{with(kAt, 9), with(kColon, 4)}, 0b11111100, 4},
+      {{with(kDigit | kColon, 2), with(kAt | kColon, 7)}, 0b11100000, 2},
   };
-  for (const Case& c : kCases) EXPECT_EQ(runnable_on(c.searches), c.runnable) << int{c.runnable};
-  // The plan reads the bit of the characters its text holds.
-  EXPECT_FALSE(SearchPlan("a@b").runs_any(0b10101010));
-  EXPECT_TRUE(SearchPlan("a@b 7").runs_any(0b10001000));
-  EXPECT_FALSE(SearchPlan("").runs_any(0b11111110));
+  for (const Case& c : kCases) {
+    const RecognizerNeeds needs = needs_of(c.searches);
+    EXPECT_EQ(needs.runnable, c.runnable) << int{c.runnable};
+    EXPECT_EQ(needs.min_bytes, c.min_bytes) << int{c.runnable};
+  }
+  // The plan reads the bit of the characters its text holds, and its
+  // length.
+  EXPECT_FALSE(SearchPlan("a@b").runs_any({0b10101010, 0}));
+  EXPECT_TRUE(SearchPlan("a@b 7").runs_any({0b10001000, 5}));
+  EXPECT_FALSE(SearchPlan("a@b 7").runs_any({0b10001000, 6}));
+  EXPECT_FALSE(SearchPlan("").runs_any({0b11111110, 0}));
+  EXPECT_FALSE(SearchPlan("").runs_any({0xFF, 1}));
+}
+
+// The fewest bytes a match spans: every character takes one at least, and
+// what only looks (anchors, word tests) takes none.
+TEST(PatternPrefilterTest, ShortestMatchInBytes) {
+  struct Case {
+    const char* pattern;
+    size_t bytes;
+  };
+  const Case kCases[] = {
+      {R"(\b\d{3}-\d{4}\b)", 8}, {R"(^a$)", 1},       {R"(a|bcd)", 1},
+      {R"((?:ab)?c{2,5})", 2},    {R"(x*)", 0},         {R"((?i)(?:www\.|ab)\w+)", 3},
+      {R"(a(b)", 0},              {R"(é{2})", 2},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(PatternPrefilter({c.pattern}).needs(c.pattern).min_bytes, c.bytes) << c.pattern;
+  }
+  // A text just long enough for a match keeps the search; one byte shorter
+  // rules it out.
+  const PatternNeeds needs = PatternPrefilter({R"(\d{3}-\d{4})"}).needs(R"(\d{3}-\d{4})");
+  EXPECT_NE(SearchPlan("555-0100").scope(needs), SearchPlan::Scope::kSkip);
+  EXPECT_EQ(SearchPlan("55-0100").scope(needs), SearchPlan::Scope::kSkip);
 }
 
 TEST(PatternPrefilterTest, NeedsOfEachPattern) {
@@ -196,7 +236,7 @@ TEST(PatternPrefilterTest, NeedsOfEachPattern) {
   EXPECT_EQ(prefilter.needs("c").required, 0u);
   EXPECT_EQ(SearchPlan("").scope(prefilter.needs("c")), SearchPlan::Scope::kWhole);
   EXPECT_EQ(SearchPlan("no digit").scope(phone), SearchPlan::Scope::kSkip);
-  EXPECT_EQ(SearchPlan("digit 1").scope(phone), SearchPlan::Scope::kAroundDigits);
+  EXPECT_EQ(SearchPlan("digit 1 and more").scope(phone), SearchPlan::Scope::kAroundDigits);
 }
 
 TEST(PatternPrefilterTest, RequiredCharacters) {
