@@ -223,6 +223,10 @@ TEST(EngineDifferentialTest, CallersRecognizersRunThroughTheirOwnAnalyze) {
   };
   AnalyzerEngine registered = with(std::make_unique<TokenCounter>("en"));
   EXPECT_EQ(spans(registered.analyze(text, "en", {})), kTokens);
+  // The built-in recognizers still serve the language it names.
+  const std::vector<Detection> mail = registered.analyze("mail a@b.cd", "en", {});
+  ASSERT_FALSE(mail.empty());
+  EXPECT_EQ(mail.back().entity_type, "EMAIL_ADDRESS");
   EXPECT_TRUE(registered.analyze(text, "de", {}).empty());
   AnalyzeOptions tokens_only;
   tokens_only.entities = std::vector<std::string>{"TOKENS"};
