@@ -261,8 +261,19 @@ TEST(PhoneWindowsTest, PlanServesThePhoneRecognizerInAnyRegistryPlace) {
       ASSERT_EQ(spans(engine.analyze(text, "en", *options)), want) << "«" << text << "»";
       found += want.size();
     }
+    // Each candidate alone, down to the shortest texts a number fills
+    // (eight digits, a Danish number).
+    std::vector<std::string> alone_texts = {"32123456"};
+    for (const Regex::Match& m : phone_candidate_regex().find_all(text)) {
+      alone_texts.push_back(text.substr(m.start, m.end - m.start));
+    }
+    for (const std::string& alone : alone_texts) {
+      ASSERT_EQ(spans(engine.analyze(alone, "en", phones)), spans(plain.analyze(alone, "en", phones)))
+          << "«" << alone << "»";
+    }
   }
   EXPECT_GT(found, 150u);
+  EXPECT_EQ(spans(plain.analyze("32123456", "en", phones)).size(), 1u);
 }
 
 }  // namespace
