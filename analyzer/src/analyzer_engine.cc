@@ -324,7 +324,9 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
 
   // Context words.
   interruption_point();
-  if (scan_for_context) {
+  if (detections.empty()) {
+    // Nothing for the context step to raise.
+  } else if (scan_for_context) {
     enhance_with_context_in_text(detections, text, options.context, context_);
   } else {
     enhance_with_context(detections, nlp.tokens, options.context, context_);
