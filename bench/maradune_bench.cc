@@ -227,7 +227,9 @@ constexpr const char* kLayers[] = {"plain", "planned"};
 [[gnu::noinline]] std::size_t measured_layer_calls(const AnalyzerEngine& engine,
                                                    const std::vector<std::string>& texts) {
   std::size_t detections = 0;
-  for (const std::string& text : texts) detections += engine.analyze(text, "en", AnalyzeOptions()).size();
+  for (const std::string& text : texts) {
+    detections += engine.analyze(text, "en", AnalyzeOptions()).size();
+  }
   return detections;
 }
 
@@ -254,7 +256,7 @@ int run_layer(std::string_view layer, std::uint64_t seed) {
 // Runs `self` once per layer under callgrind and prints the instructions
 // each layer's calls took.
 void print_layer_rows(const char* self, std::uint64_t seed) {
-  std::printf("\nsearch plan layers, instructions (callgrind), fresh mixed prose in %zu-byte calls:\n",
+  std::printf("\nsearch plan layers, instructions (callgrind), fresh prose, %zu-byte calls:\n",
               kLayerCallBytes);
   if (std::system("valgrind --version >/dev/null 2>&1") != 0) {
     std::printf("  (valgrind is not installed)\n");
@@ -272,7 +274,9 @@ void print_layer_rows(const char* self, std::uint64_t seed) {
       if (FILE* f = std::fopen(out.c_str(), "r")) {
         char line[256];
         while (std::fgets(line, sizeof line, f) != nullptr) {
-          if (std::strncmp(line, "summary:", 8) == 0) instructions = std::strtoull(line + 8, nullptr, 10);
+          if (std::strncmp(line, "summary:", 8) == 0) {
+            instructions = std::strtoull(line + 8, nullptr, 10);
+          }
         }
         std::fclose(f);
       }

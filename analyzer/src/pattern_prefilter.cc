@@ -24,7 +24,9 @@ size_t fewest_chars(const Node& node) {
     case Kind::kGroup:
     case Kind::kConcat: {
       size_t sum = 0;
-      for (const NodePtr& child : node.children) sum = std::min<size_t>(sum + fewest_chars(*child), SIZE_MAX / 2);
+      for (const NodePtr& child : node.children) {
+        sum = std::min<size_t>(sum + fewest_chars(*child), SIZE_MAX / 2);
+      }
       return sum;
     }
     case Kind::kAlternate: {

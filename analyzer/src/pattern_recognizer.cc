@@ -127,7 +127,8 @@ std::vector<Detection> PatternRecognizer::find(std::string_view text, SearchPlan
 
   std::vector<Detection> found;
   for (size_t p = 0; p < patterns_.size(); ++p) {
-    const SearchPlan::Scope scope = plan != nullptr ? plan->scope(needs_[p]) : SearchPlan::Scope::kWhole;
+    const SearchPlan::Scope scope =
+        plan != nullptr ? plan->scope(needs_[p]) : SearchPlan::Scope::kWhole;
     if (scope == SearchPlan::Scope::kSkip) continue;
     const Pattern& pattern = patterns_[p];
     const double capped = capped_score(pattern);

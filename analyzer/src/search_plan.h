@@ -1,6 +1,7 @@
 #ifndef MARADUNE_ANALYZER_SEARCH_PLAN_H_
 #define MARADUNE_ANALYZER_SEARCH_PLAN_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>

@@ -40,7 +40,8 @@ Full full_result(const std::vector<Detection>& ds) {
 
 TEST(EngineContextTest, TextScanMatchesWholeTextTokensOnMultiScriptTexts) {
   const AnalyzerEngine engine;
-  const AnalyzerEngine whole_tokens = plain_path_engine(default_recognizers(), default_nlp_engines());
+  const AnalyzerEngine whole_tokens =
+      plain_path_engine(default_recognizers(), default_nlp_engines());
   const AnalyzeOptions none;
   const AnalyzeOptions with_words = [] {
     AnalyzeOptions options;
@@ -65,7 +66,8 @@ TEST(EngineContextTest, TextScanMatchesWholeTextTokensOnMultiScriptTexts) {
 // call.
 TEST(EngineContextTest, ThreadsShareOneEngine) {
   const AnalyzerEngine engine;
-  const AnalyzerEngine whole_tokens = plain_path_engine(default_recognizers(), default_nlp_engines());
+  const AnalyzerEngine whole_tokens =
+      plain_path_engine(default_recognizers(), default_nlp_engines());
   std::vector<std::string> texts;
   std::vector<Full> expected;
   for (uint64_t seed = 1; seed <= 8; ++seed) {

@@ -176,7 +176,8 @@ class TokenCounter : public Recognizer {
   std::vector<std::string> supported_entities() const override { return {"TOKENS"}; }
   const std::string& language() const override { return language_; }
   bool applies_to_all_languages() const override { return false; }
-  std::vector<Detection> analyze(std::string_view /*text*/, const std::vector<std::string>& entities,
+  std::vector<Detection> analyze(std::string_view /*text*/,
+                                 const std::vector<std::string>& entities,
                                  const NlpOutput* nlp) const override {
     std::vector<Detection> found;
     if (entities != std::vector<std::string>{"TOKENS"} || nlp == nullptr) return found;

@@ -149,7 +149,8 @@ TEST(PatternPrefilterTest, LeavesOutPatternsThatCannotMatch) {
     }
     return left;
   };
-  const std::set<std::string_view> prose = searched("Le rapport a été envoyé lundi; привет, 東京都.");
+  const std::set<std::string_view> prose =
+      searched("Le rapport a été envoyé lundi; привет, 東京都.");
   EXPECT_LT(prose.size() * 5, built_in_sources().size());
   const std::set<std::string_view> mail = searched("Write to jane.doe@example.com today.");
   EXPECT_EQ(mail.size(), prose.size() + 1);

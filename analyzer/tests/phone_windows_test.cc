@@ -268,7 +268,8 @@ TEST(PhoneWindowsTest, PlanServesThePhoneRecognizerInAnyRegistryPlace) {
       alone_texts.push_back(text.substr(m.start, m.end - m.start));
     }
     for (const std::string& alone : alone_texts) {
-      ASSERT_EQ(spans(engine.analyze(alone, "en", phones)), spans(plain.analyze(alone, "en", phones)))
+      ASSERT_EQ(spans(engine.analyze(alone, "en", phones)),
+                spans(plain.analyze(alone, "en", phones)))
           << "«" << alone << "»";
     }
   }
