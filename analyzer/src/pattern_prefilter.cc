@@ -67,9 +67,13 @@ const PatternPrefilter& PatternPrefilter::built_in() {
 }
 
 PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns) {
+  int shared = 0;
   for (std::string_view pattern : patterns) {
     auto [it, added] = needs_.try_emplace(std::string(pattern));
-    if (!added) continue;
+    if (!added) {
+      if (it->second.shared < 0) it->second.shared = shared++;
+      continue;
+    }
     PatternNeeds& needs = it->second;
     for (size_t bit = 0; bit < required_chars().size(); ++bit) {
       if (pattern_requires(pattern, required_chars()[bit])) needs.required |= uint32_t{1} << bit;

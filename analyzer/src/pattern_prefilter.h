@@ -21,6 +21,7 @@ class PatternPrefilter {
   // shared by the whole process.
   static const PatternPrefilter& built_in();
 
+  // The needs of `patterns`; one given more than once is marked shared.
   explicit PatternPrefilter(const std::vector<std::string_view>& patterns);
   PatternPrefilter(const PatternPrefilter&) = delete;
   PatternPrefilter& operator=(const PatternPrefilter&) = delete;

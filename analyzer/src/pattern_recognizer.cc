@@ -147,7 +147,10 @@ std::vector<Detection> PatternRecognizer::find(std::string_view text, SearchPlan
       d.explanation = outcome == CheckOutcome::kValid ? explanations_[p].valid
                                                       : explanations_[p].undetermined;
     };
-    if (scope == SearchPlan::Scope::kAroundDigits) {
+    if (needs_[p].shared >= 0 && plan != nullptr) {
+      // Other recognizers search the same pattern in this call.
+      for (const Regex::Match& m : plan->shared_matches(pattern.regex(), needs_[p])) visit(m);
+    } else if (scope == SearchPlan::Scope::kAroundDigits) {
       pattern.regex().for_each_match_in(text, plan->windows(needs_[p].reach), visit);
     } else {
       pattern.regex().for_each_match(text, visit);

@@ -35,6 +35,28 @@ SearchPlan::Scope SearchPlan::scope(const PatternNeeds& needs) const {
   return needs.reach.bounded() ? Scope::kAroundDigits : Scope::kWhole;
 }
 
+const std::vector<Regex::Match>& SearchPlan::shared_matches(const Regex& regex,
+                                                          const PatternNeeds& needs) {
+  const auto slot = static_cast<std::size_t>(needs.shared);
+  if (slot >= shared_matches_.size()) shared_matches_.resize(slot + 1);
+  std::optional<std::vector<Regex::Match>>& matches = shared_matches_[slot];
+  if (!matches) {
+    matches.emplace();
+    auto add = [&](const Regex::Match& m) { matches->push_back(m); };
+    switch (scope(needs)) {
+      case Scope::kSkip:
+        break;
+      case Scope::kWhole:
+        regex.for_each_match(text_, add);
+        break;
+      case Scope::kAroundDigits:
+        regex.for_each_match_in(text_, windows(needs.reach), add);
+        break;
+    }
+  }
+  return *matches;
+}
+
 const std::vector<Regex::Window>& SearchPlan::windows(const DigitReach& reach) {
   if (reach != windows_reach_) {
     digit_windows(text_, digits_, reach, &windows_);

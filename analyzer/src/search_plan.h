@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct PatternNeeds {
   DigitReach reach;
   // Every match spans at least this many bytes.
   std::size_t min_bytes = 0;
+  // Set when several built-in recognizers search the same pattern: its
+  // number among such patterns, under which a call keeps its matches for
+  // the next one. -1 for none.
+  int shared = -1;
 };
 
 // What all of a recognizer's searches need together: the texts on which at
@@ -73,6 +78,11 @@ class SearchPlan {
   // digit_windows() gives them; valid until the next call.
   const std::vector<Regex::Window>& windows(const DigitReach& reach);
 
+  // The matches of `regex`, whose needs are `needs` (shared), where
+  // scope(needs) says: found by the first recognizer that asks, and kept
+  // for the others that search the same pattern in this call.
+  const std::vector<Regex::Match>& shared_matches(const Regex& regex, const PatternNeeds& needs);
+
  private:
   std::string_view text_;
   TextRanges digits_;    // filled by the scan that sets found_
@@ -81,6 +91,8 @@ class SearchPlan {
   // a reach share them.
   DigitReach windows_reach_{0, 0, 0};
   std::vector<Regex::Window> windows_;
+  // By PatternNeeds::shared; the outer list grows as patterns are asked for.
+  std::vector<std::optional<std::vector<Regex::Match>>> shared_matches_;
 };
 
 }  // namespace maradune::analyzer

@@ -227,6 +227,8 @@ TEST(PatternPrefilterTest, NeedsOfEachPattern) {
   const PatternNeeds phone = prefilter.needs(R"(\d{3}-\d{4})");
   EXPECT_EQ(phone.required, kDigitBit);
   EXPECT_TRUE(phone.reach.bounded());
+  EXPECT_EQ(phone.shared, 0);  // given twice: its matches are kept for the second search
+  EXPECT_EQ(prefilter.needs("b").shared, -1);
   EXPECT_EQ(prefilter.needs("b").required, 0u);
   EXPECT_EQ(prefilter.needs("[a-z]+@x").required, kAtBit);
   EXPECT_FALSE(prefilter.needs("[a-z]+@x").reach.bounded());
