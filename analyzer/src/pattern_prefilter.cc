@@ -14,7 +14,8 @@ namespace maradune::analyzer {
 namespace {
 
 // The fewest characters a match of `node` spans (each takes a byte at
-// least), SIZE_MAX past any text's length.
+// least), held at SIZE_MAX / 2 at most: beyond any text's length, and
+// safe to add to.
 size_t fewest_chars(const Node& node) {
   switch (node.kind) {
     case Kind::kLiteral:
