@@ -2,6 +2,7 @@
 // memory of the default engine on text generated afresh for this run.
 //
 //   maradune_bench [--seconds=S] [--seed=N] [--memory-mb=M]
+//   maradune_bench --layer=plain|planned [--seed=N]   (one layer's calls, for callgrind)
 //
 // --seconds bounds each throughput figure (default 3), --seed repeats an
 // earlier run's text, --memory-mb sizes the single-call memory texts
@@ -19,11 +20,13 @@
 #include <vector>
 
 #include "corpus.h"
+#include "default_engine.h"
 #include "maradune/analyzer/analyzer_engine.h"
 #include "maradune/anonymizer/anonymizing_engine.h"
 #include "memory_meter.h"
 #include "phone_candidate.h"
 #include "phone_regions.h"
+#include "plain_path.h"
 
 namespace maradune::bench {
 namespace {
@@ -210,6 +213,89 @@ double anonymize_throughput(const AnalyzerEngine& engine, Corpus& corpus, double
   return static_cast<double>(bytes) / 1e6 / busy;
 }
 
+// The layers of the search plan, measured in instructions by callgrind on
+// text no process has seen before: each runs in a process of its own,
+// warms up on 60 KB of mixed prose, then analyses 60 KB more, fresh, in
+// 2,000-byte calls. "plain" runs every recognizer over the whole text;
+// "planned" skips the searches whose required characters the text lacks
+// and confines those that need digits to the windows around them.
+constexpr std::size_t kLayerCallBytes = 2000;
+constexpr std::size_t kLayerCalls = 30;
+constexpr const char* kLayers[] = {"plain", "planned"};
+
+// Kept out of line so that callgrind can count it alone.
+[[gnu::noinline]] std::size_t measured_layer_calls(const AnalyzerEngine& engine,
+                                                   const std::vector<std::string>& texts) {
+  std::size_t detections = 0;
+  for (const std::string& text : texts) {
+    detections += engine.analyze(text, "en", AnalyzeOptions()).size();
+  }
+  return detections;
+}
+
+int run_layer(std::string_view layer, std::uint64_t seed) {
+  const AnalyzerEngine engine =
+      layer == "plain" ? analyzer::plain_path_engine(analyzer::default_recognizers(),
+                                                     analyzer::default_nlp_engines())
+                       : AnalyzerEngine();
+  Corpus corpus(seed);
+  for (std::size_t i = 0; i < kLayerCalls; ++i) {
+    engine.analyze(corpus.mixed_paragraph(kLayerCallBytes), "en", AnalyzeOptions());
+  }
+  std::vector<std::string> texts;
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < kLayerCalls; ++i) {
+    texts.push_back(corpus.mixed_paragraph(kLayerCallBytes));
+    bytes += texts.back().size();
+  }
+  const std::size_t detections = measured_layer_calls(engine, texts);
+  std::printf("%zu bytes %zu detections\n", bytes, detections);
+  return 0;
+}
+
+// Runs `self` once per layer under callgrind and prints the instructions
+// each layer's calls took.
+void print_layer_rows(const char* self, std::uint64_t seed) {
+  std::printf("\nsearch plan layers, instructions (callgrind), fresh prose, %zu-byte calls:\n",
+              kLayerCallBytes);
+  if (std::system("valgrind --version >/dev/null 2>&1") != 0) {
+    std::printf("  (valgrind is not installed)\n");
+    return;
+  }
+  const std::string out = "/tmp/maradune_layer." + std::to_string(seed);
+  for (const char* layer : kLayers) {
+    const std::string command = "valgrind --tool=callgrind --callgrind-out-file=" + out +
+                                " --toggle-collect='*measured_layer_calls*' " + self +
+                                " --layer=" + layer + " --seed=" + std::to_string(seed) +
+                                " >" + out + ".txt 2>/dev/null";
+    std::uint64_t instructions = 0;
+    std::size_t bytes = 0;
+    if (std::system(command.c_str()) == 0) {
+      if (FILE* f = std::fopen(out.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f) != nullptr) {
+          if (std::strncmp(line, "summary:", 8) == 0) {
+            instructions = std::strtoull(line + 8, nullptr, 10);
+          }
+        }
+        std::fclose(f);
+      }
+      if (FILE* f = std::fopen((out + ".txt").c_str(), "r")) {
+        if (std::fscanf(f, "%zu", &bytes) != 1) bytes = 0;
+        std::fclose(f);
+      }
+    }
+    std::remove(out.c_str());
+    std::remove((out + ".txt").c_str());
+    if (bytes == 0) {
+      std::printf("  %-42s %10s\n", layer, "failed");
+      continue;
+    }
+    std::printf("  %-42s %10.1f M  (%.0f per byte)\n", layer, instructions / 1e6,
+                static_cast<double>(instructions) / static_cast<double>(bytes));
+  }
+}
+
 bool parse_flag(const char* arg, const char* name, std::string* value) {
   const std::size_t n = std::strlen(name);
   if (std::strncmp(arg, name, n) != 0 || arg[n] != '=') return false;
@@ -220,9 +306,12 @@ bool parse_flag(const char* arg, const char* name, std::string* value) {
 int run(int argc, char** argv) {
   Settings settings;
   settings.seed = fresh_seed();
+  std::string layer;
   for (int i = 1; i < argc; ++i) {
     std::string value;
-    if (parse_flag(argv[i], "--seconds", &value)) {
+    if (parse_flag(argv[i], "--layer", &value)) {
+      layer = value;
+    } else if (parse_flag(argv[i], "--seconds", &value)) {
       settings.seconds = std::atof(value.c_str());
     } else if (parse_flag(argv[i], "--seed", &value)) {
       settings.seed = std::strtoull(value.c_str(), nullptr, 0);
@@ -233,6 +322,7 @@ int run(int argc, char** argv) {
       return 2;
     }
   }
+  if (!layer.empty()) return run_layer(layer, settings.seed);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is taken
   Corpus corpus(settings.seed);
   std::printf("maradune_bench: seed %#" PRIx64 ", %.1f s per figure, fresh text throughout\n\n",
@@ -303,6 +393,7 @@ int run(int argc, char** argv) {
     const CallMemory memory = call_memory(engine, text);
     std::printf("%-44s %8.2f x %10.2f x\n", name, memory.result, memory.transient);
   }
+  print_layer_rows(argv[0], settings.seed);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "maradune/analyzer/analyzer_engine.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <typeinfo>
 #include <unordered_set>
@@ -17,12 +18,9 @@
 #include "maradune/base/span_ranking.h"
 #include "maradune/base/stable_merge_sort.h"
 #include "maradune/base/utf8.h"
-#include "ner_recognizer.h"
-#include "pattern_prefilter.h"
-#include "pattern_recognizer.h"
-#include "phone_recognizer.h"
+#include "builtin_recognizer.h"
 #include "regex.h"
-#include "selected_patterns.h"
+#include "search_plan.h"
 
 namespace maradune::analyzer {
 namespace {
@@ -37,19 +35,6 @@ bool well_formed(std::string_view text, const Detection& d) {
 
 bool serves(const Recognizer& r, std::string_view language) {
   return r.language() == language || r.applies_to_all_languages();
-}
-
-// Whether a recognizer that runs might read the stage's tokens: any lent
-// one, and any in the registry other than the built-in kinds, which read at
-// most the stage's entities.
-bool reads_tokens(const std::vector<std::unique_ptr<Recognizer>>& recognizers,
-                  const AnalyzeOptions& options, std::string_view language) {
-  if (!options.extra_recognizers.empty()) return true;
-  return std::any_of(recognizers.begin(), recognizers.end(), [&](const auto& r) {
-    const std::type_info& kind = typeid(*r);
-    return kind != typeid(PatternRecognizer) && kind != typeid(PhoneRecognizer) &&
-           kind != typeid(NerRecognizer) && serves(*r, language);
-  });
 }
 
 std::string_view span_text(std::string_view text, const Detection& d) {
@@ -118,61 +103,117 @@ void sort_unique(std::vector<std::string>& types) {
 }  // namespace
 
 // The registry as analyze() sees it on every call, learnt once.
-struct AnalyzerEngine::Plan {
+struct AnalyzerEngine::Registry {
   struct Member {
     const Recognizer* recognizer = nullptr;
+    // Set for the built-in kinds, which take the call's search plan.
+    const BuiltinRecognizer* builtin = nullptr;
     std::vector<std::string> entities;  // its supported_entities()
-    std::string language;
-    bool all_languages = false;
-    // Set when the member is exactly a PatternRecognizer: its patterns'
-    // prefilter slots (-1: always searched).
-    const PatternRecognizer* patterns = nullptr;
-    std::vector<int> slots;
-    std::vector<DigitReach> reaches;  // per pattern, as DigitBounds holds them
-    // Set when the member is exactly a PhoneRecognizer, which may search
-    // around the digits the prefilter finds.
-    const PhoneRecognizer* phone = nullptr;
+    RecognizerNeeds needs;              // needs_of() its searches
+  };
+  // The members that serve a language, in registry order.
+  struct Serving {
+    // By the required characters a text holds (SearchPlan::found()): the
+    // members that may find something in it.
+    std::array<std::vector<size_t>, 8> by_found;
+    // Whether one of them is not built in, and so might read the stage's
+    // tokens (the built-in kinds read at most its entities).
+    bool reads_tokens = false;
   };
 
-  explicit Plan(const std::vector<std::unique_ptr<Recognizer>>& registry);
+  explicit Registry(const std::vector<std::unique_ptr<Recognizer>>& registry);
+
+  // Runs the members of `serving` that the call asks for, each on the
+  // types it supports among those requested (`requested_of` picks them),
+  // and hands each list of detections to `keep`. The built-in kinds search
+  // only where one plan for the call, made before any of them runs, says
+  // their matches can lie.
+  template <typename RequestedOf, typename Keep>
+  void run(const Serving& serving, std::string_view text, const AnalyzeOptions& options,
+           const NlpOutput& nlp, const RequestedOf& requested_of, const Keep& keep) const {
+    // Without a list of types asked for, every type of a member that
+    // serves the language is requested; with one, the members asked for
+    // are found through the index rather than by comparing lists.
+    std::vector<bool> asked;
+    if (options.entities) {
+      if (options.entities->empty()) return;
+      asked.assign(members.size(), false);
+      for (const std::string& type : *options.entities) {
+        auto it = std::lower_bound(members_by_type.begin(), members_by_type.end(),
+                                   std::pair<std::string_view, size_t>(type, 0));
+        for (; it != members_by_type.end() && it->first == type; ++it) asked[it->second] = true;
+      }
+    }
+    SearchPlan plan(text);
+    for (size_t k : serving.by_found[plan.found()]) {
+      const Member& m = members[k];
+      if (options.entities ? !asked[k] : m.entities.empty()) continue;
+      if (!plan.runs_any(m.needs)) continue;
+      std::vector<std::string> names;
+      if (options.entities) names = requested_of(m.entities);
+      const std::vector<std::string>& types = options.entities ? names : m.entities;
+      if (m.builtin != nullptr) {
+        keep(m.builtin->analyze_planned(text, types, &nlp, plan));
+      } else {
+        keep(m.recognizer->analyze(text, types, &nlp));
+      }
+    }
+  }
+
+  const Serving& serving(std::string_view language) const {
+    for (const auto& [own, members] : own_languages) {
+      if (own == language) return members;
+    }
+    return every_language;
+  }
 
   std::vector<Member> members;
+  // For a language that no member names as its own without serving all
+  // languages: the members that serve all.
+  Serving every_language;
+  // For each language that some member serves alone.
+  std::vector<std::pair<std::string, Serving>> own_languages;
   // When every member applies to all languages, supported_entities() is
   // the same list whatever the language.
   bool any_language = true;
   std::vector<std::string> supported;
-  bool prefiltered = false;  // some member has a slot
   // (type, member index) for every type of every member, sorted by type.
   std::vector<std::pair<std::string_view, size_t>> members_by_type;
 };
 
-AnalyzerEngine::Plan::Plan(const std::vector<std::unique_ptr<Recognizer>>& registry) {
-  const PatternPrefilter& prefilter = PatternPrefilter::built_in();
+AnalyzerEngine::Registry::Registry(const std::vector<std::unique_ptr<Recognizer>>& registry) {
   members.reserve(registry.size());
-  for (const auto& r : registry) {
-    const Recognizer& recognizer = *r;
+  std::vector<std::string> languages(registry.size());  // empty: serves all
+  for (size_t i = 0; i < registry.size(); ++i) {
+    const Recognizer& recognizer = *registry[i];
     Member& m = members.emplace_back();
     m.recognizer = &recognizer;
+    m.builtin = dynamic_cast<const BuiltinRecognizer*>(&recognizer);
     m.entities = recognizer.supported_entities();
-    m.language = recognizer.language();
-    m.all_languages = recognizer.applies_to_all_languages();
-    any_language = any_language && m.all_languages;
-    if (m.all_languages) supported.insert(supported.end(), m.entities.begin(), m.entities.end());
-    // A subclass may search differently; only the class itself is known
-    // to search exactly its patterns.
-    if (typeid(recognizer) == typeid(PhoneRecognizer)) {
-      m.phone = static_cast<const PhoneRecognizer*>(&recognizer);
-    }
-    if (typeid(recognizer) != typeid(PatternRecognizer)) continue;
-    m.patterns = static_cast<const PatternRecognizer*>(&recognizer);
-    for (const Pattern& p : m.patterns->patterns()) {
-      m.slots.push_back(prefilter.slot(p.regex().pattern()));
-      m.reaches.push_back(prefilter.digit_reach(m.slots.back()));
-      prefiltered = prefiltered || m.slots.back() >= 0;
+    if (m.builtin != nullptr) m.needs = needs_of(m.builtin->searches());
+    const bool all_languages = recognizer.applies_to_all_languages();
+    any_language = any_language && all_languages;
+    if (all_languages) {
+      supported.insert(supported.end(), m.entities.begin(), m.entities.end());
+    } else {
+      languages[i] = recognizer.language();
+      auto known = std::find_if(own_languages.begin(), own_languages.end(),
+                                [&](const auto& own) { return own.first == languages[i]; });
+      if (known == own_languages.end()) own_languages.emplace_back(languages[i], Serving());
     }
   }
   sort_unique(supported);
+  auto add = [&](Serving& serving, size_t i) {
+    for (std::uint32_t found = 0; found < serving.by_found.size(); ++found) {
+      if ((members[i].needs.runnable >> found & 1) != 0) serving.by_found[found].push_back(i);
+    }
+    serving.reads_tokens = serving.reads_tokens || members[i].builtin == nullptr;
+  };
   for (size_t i = 0; i < members.size(); ++i) {
+    if (languages[i].empty()) add(every_language, i);
+    for (auto& [own, serving] : own_languages) {
+      if (languages[i].empty() || languages[i] == own) add(serving, i);
+    }
     for (const std::string& type : members[i].entities) members_by_type.emplace_back(type, i);
   }
   std::sort(members_by_type.begin(), members_by_type.end());
@@ -182,7 +223,14 @@ AnalyzerEngine::AnalyzerEngine(std::vector<std::unique_ptr<Recognizer>> recogniz
                                std::map<std::string, std::unique_ptr<NlpEngine>> nlp_engines)
     : recognizers_(std::move(recognizers)) {
   for (auto& [language, stage] : nlp_engines) nlp_engines_.emplace(language, std::move(stage));
-  plan_ = std::make_unique<const Plan>(recognizers_);
+  registry_ = std::make_unique<const Registry>(recognizers_);
+}
+
+AnalyzerEngine plain_path_engine(std::vector<std::unique_ptr<Recognizer>> recognizers,
+                                 std::map<std::string, std::unique_ptr<NlpEngine>> nlp_engines) {
+  AnalyzerEngine engine(std::move(recognizers), std::move(nlp_engines));
+  engine.plain_ = true;
+  return engine;
 }
 
 AnalyzerEngine::~AnalyzerEngine() = default;
@@ -190,7 +238,7 @@ AnalyzerEngine::AnalyzerEngine(AnalyzerEngine&&) noexcept = default;
 AnalyzerEngine& AnalyzerEngine::operator=(AnalyzerEngine&&) noexcept = default;
 
 std::vector<std::string> AnalyzerEngine::supported_entities(std::string_view language) const {
-  if (shortcuts_ && plan_ != nullptr && plan_->any_language) return plan_->supported;
+  if (!plain_ && registry_ != nullptr && registry_->any_language) return registry_->supported;
   std::vector<std::string> types;
   for (const auto& r : recognizers_) {
     if (!serves(*r, language)) continue;
@@ -202,13 +250,13 @@ std::vector<std::string> AnalyzerEngine::supported_entities(std::string_view lan
 
 std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::string_view language,
                                                const AnalyzeOptions& options) const {
-  const Plan* learnt = shortcuts_ ? plan_.get() : nullptr;
+  const Registry* registry = plain_ ? nullptr : registry_.get();
 
   // The types to look for.
   std::vector<std::string> supported;
   const std::vector<std::string>* requested = options.entities ? &*options.entities : &supported;
-  if (learnt != nullptr && learnt->any_language && options.extra_recognizers.empty()) {
-    if (!options.entities) requested = &learnt->supported;
+  if (registry != nullptr && registry->any_language && options.extra_recognizers.empty()) {
+    if (!options.entities) requested = &registry->supported;
   } else {
     supported = supported_entities(language);
     for (const Recognizer* lent : options.extra_recognizers) {
@@ -227,10 +275,11 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
   if (base::check_utf8(text).has_value()) return {};
   // Recognizers and stages poll between (and inside) their loops.
   const InterruptionScope interruption(options.interrupt_requested);
-  const bool scan_for_context = typeid(*stage->second) == typeid(DefaultNlpEngine) &&
-                                context_fits_text_scan(context_) &&
-                                !ScopedWholeTextTokens::active() &&
-                                !reads_tokens(recognizers_, options, language);
+  const Registry::Serving* serving = registry != nullptr ? &registry->serving(language) : nullptr;
+  const bool scan_for_context = serving != nullptr && !serving->reads_tokens &&
+                                options.extra_recognizers.empty() &&
+                                typeid(*stage->second) == typeid(DefaultNlpEngine) &&
+                                context_fits_text_scan(context_);
   NlpOutput nlp;
   if (scan_for_context) {
     nlp.language = std::string(language);  // the built-in stage reports nothing else
@@ -243,82 +292,30 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
   FoundDetections found;
   auto keep = [&](std::vector<Detection> list) {
     interruption_point();  // between recognizers
+    if (list.empty()) return;
     std::erase_if(list, [&](const Detection& d) { return !well_formed(text, d); });
     found.add(std::move(list));
   };
-  auto run = [&](const Recognizer& r, const std::vector<std::string>& types) {
+  auto requested_of = [&](const std::vector<std::string>& types) {
     std::vector<std::string> names;
     for (const std::string& type : types) {
       if (base::contains(*requested, type)) names.push_back(type);
     }
-    if (!names.empty()) keep(r.analyze(text, names, &nlp));
+    return names;
   };
-  if (learnt != nullptr) {
-    // Without a list of types asked for, every type of a member that
-    // serves the language is requested; with one, the members asked for
-    // are found through the learnt index rather than by comparing lists.
-    std::vector<bool> asked;
-    if (options.entities) {
-      asked.assign(learnt->members.size(), false);
-      for (const std::string& type : *options.entities) {
-        auto it = std::lower_bound(learnt->members_by_type.begin(), learnt->members_by_type.end(),
-                                   std::pair<std::string_view, size_t>(type, 0));
-        for (; it != learnt->members_by_type.end() && it->first == type; ++it) asked[it->second] = true;
-      }
-    }
-    std::vector<bool> flags;
-    TextRanges digits;
-    PatternPrefilter::DigitHits hits;
-    bool flagged = false;
-    auto flag = [&] {
-      if (!flagged) PatternPrefilter::built_in().flag(text, &flags, &digits, &hits);
-      flagged = true;
-    };
-    for (size_t k = 0; k < learnt->members.size(); ++k) {
-      const Plan::Member& m = learnt->members[k];
-      if (m.language != language && !m.all_languages) continue;
-      if (options.entities && !asked[k]) continue;
-      // Once the prefilter has run for the pattern members, the digits it
-      // found tell the phone recognizer where to look; its pass is not
-      // worth running for that alone. A member that gets this far has its
-      // one type requested.
-      if (m.phone != nullptr && flagged) {
-        keep(m.phone->analyze_around_digits(text, digits));
-        continue;
-      }
-      if (m.patterns == nullptr) {
-        if (options.entities) {
-          run(*m.recognizer, m.entities);
-        } else if (!m.entities.empty()) {
-          keep(m.recognizer->analyze(text, m.entities, &nlp));
-        }
-        continue;
-      }
-      if (learnt->prefiltered) flag();
-      // Patterns the prefilter rules out are not searched; when that
-      // leaves nothing to search the call would find nothing.
-      std::uint64_t selected = kAllPatterns;
-      bool any = !m.patterns->word_list().empty();
-      for (size_t i = 0; i < m.slots.size(); ++i) {
-        if (i >= 64 || m.slots[i] < 0 || flags[static_cast<size_t>(m.slots[i])]) {
-          any = true;
-        } else {
-          selected &= ~(std::uint64_t{1} << i);
-        }
-      }
-      if (any) {
-        keep(analyze_selected(*m.patterns, text, selected,
-                              DigitBounds{flagged ? &digits : nullptr, &m.reaches,
-                                          flagged ? &hits : nullptr, &m.slots}));
-      }
-    }
+  if (serving != nullptr) {
+    registry->run(*serving, text, options, nlp, requested_of, keep);
   } else {
     for (const auto& r : recognizers_) {
-      if (serves(*r, language)) run(*r, r->supported_entities());
+      if (!serves(*r, language)) continue;
+      std::vector<std::string> names = requested_of(r->supported_entities());
+      if (!names.empty()) keep(r->analyze(text, names, &nlp));
     }
   }
   for (const Recognizer* lent : options.extra_recognizers) {
-    if (lent->language() == language) run(*lent, lent->supported_entities());
+    if (lent->language() != language) continue;
+    std::vector<std::string> names = requested_of(lent->supported_entities());
+    if (!names.empty()) keep(lent->analyze(text, names, &nlp));
   }
 
   // From here on the detections are handled through pointers, in the
@@ -327,7 +324,9 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
 
   // Context words.
   interruption_point();
-  if (scan_for_context) {
+  if (detections.empty()) {
+    // Nothing for the context step to raise.
+  } else if (scan_for_context) {
     enhance_with_context_in_text(detections, text, options.context, context_, options.explain);
   } else {
     enhance_with_context(detections, nlp.tokens, options.context, context_, options.explain);
@@ -341,7 +340,7 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
 
   apply_allow_list(text, options, detections);
 
-  select_and_order(detections);
+  if (detections.size() > 1) select_and_order(detections);
   std::vector<Detection> result = found.take(std::move(detections));
   // Unasked for, the recognizers' explanations would be stale: the context
   // step left them as they were.

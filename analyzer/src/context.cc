@@ -19,8 +19,6 @@ namespace {
 // Kept at hand by the text scan; the built-in engine reads five.
 constexpr std::uint64_t kMaxScannedWindow = 64;
 
-thread_local bool whole_text_tokens = false;
-
 // Whether the lower case of `text` is ASCII. Among the non-ASCII
 // characters only the Kelvin sign lowers to ASCII ("k"), and each
 // character lowers on its own but for final sigma, which stays Greek.
@@ -383,13 +381,5 @@ void enhance_with_context_in_text(std::vector<Detection>& detections, std::strin
                                   const ContextSettings& params, bool explain) {
   enhance_with_context_in_text(pointers_to(detections), text, request_words, params, explain);
 }
-
-ScopedWholeTextTokens::ScopedWholeTextTokens() : previous_(whole_text_tokens) {
-  whole_text_tokens = true;
-}
-
-ScopedWholeTextTokens::~ScopedWholeTextTokens() { whole_text_tokens = previous_; }
-
-bool ScopedWholeTextTokens::active() { return whole_text_tokens; }
 
 }  // namespace maradune::analyzer

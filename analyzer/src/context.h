@@ -50,23 +50,6 @@ void enhance_with_context_in_text(std::vector<Detection>& detections, std::strin
                                   const std::vector<std::string>& request_words,
                                   const ContextSettings& params, bool explain = true);
 
-// While one lives on a thread, analyses on that thread take the whole-text
-// tokens of their stage even where reading before each detection would do,
-// so tests can compare both ways. Nests; other threads are unaffected.
-class ScopedWholeTextTokens {
- public:
-  ScopedWholeTextTokens();
-  ~ScopedWholeTextTokens();
-  ScopedWholeTextTokens(const ScopedWholeTextTokens&) = delete;
-  ScopedWholeTextTokens& operator=(const ScopedWholeTextTokens&) = delete;
-
-  // Whether one lives on the calling thread.
-  static bool active();
-
- private:
-  bool previous_;
-};
-
 }  // namespace maradune::analyzer
 
 #endif  // MARADUNE_ANALYZER_CONTEXT_H_

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <utility>
 
 #include "interruption.h"
 #include "maradune/base/contains.h"
 #include "maradune/base/span_ranking.h"
 #include "maradune/base/stable_merge_sort.h"
-#include "selected_patterns.h"
+#include "pattern_prefilter.h"
 
 namespace maradune::analyzer {
 namespace {
@@ -36,24 +35,23 @@ double capped_score(const Pattern& pattern) {
 
 // The indices of `found`, taken in `order` (by start), that survive when
 // each detection lying inside one already kept with an equal or higher
-// score is dropped. Only kept detections that reach the current start can
-// contain anything from there on.
-std::vector<size_t> remove_contained(const std::vector<Detection>& found,
-                                     const std::vector<size_t>& order) {
-  std::vector<size_t> kept;
-  std::vector<size_t> reaching;  // indexes into `kept` whose end >= current start
-  kept.reserve(order.size());
+// score is dropped, written over the front of `order`; returns how many.
+// Only kept detections that reach the current start can contain anything
+// from there on.
+size_t remove_contained(const std::vector<Detection>& found, std::vector<size_t>& order) {
+  size_t kept = 0;
+  std::vector<size_t> reaching;  // indexes into the kept front whose end >= current start
   reaching.reserve(order.size());
   for (size_t i : order) {
     const Detection& d = found[i];
-    std::erase_if(reaching, [&](size_t k) { return found[kept[k]].end < d.start; });
+    std::erase_if(reaching, [&](size_t k) { return found[order[k]].end < d.start; });
     bool contained = std::any_of(reaching.begin(), reaching.end(), [&](size_t k) {
-      const Detection& c = found[kept[k]];
+      const Detection& c = found[order[k]];
       return c.start <= d.start && d.end <= c.end && c.score >= d.score;
     });
     if (contained) continue;
-    reaching.push_back(kept.size());
-    kept.push_back(i);
+    reaching.push_back(kept);
+    order[kept++] = i;
   }
   return kept;
 }
@@ -66,7 +64,9 @@ PatternRecognizer::PatternRecognizer(std::string name, std::string entity_type,
       entity_type_(std::move(entity_type)),
       patterns_(std::move(patterns)) {
   const SharedString shared_name = this->name();
+  const PatternPrefilter& prefilter = PatternPrefilter::built_in();
   for (const Pattern& pattern : patterns_) {
+    needs_.push_back(prefilter.needs(pattern.regex().pattern()));
     MatchExplanation e;
     e.recognizer_name = shared_name;
     e.pattern_name = pattern.name();
@@ -96,16 +96,29 @@ std::vector<Detection> PatternRecognizer::analyze(std::string_view text,
                                                   const std::vector<std::string>& entities,
                                                   const NlpOutput* /*nlp*/) const {
   if (!base::contains(entities, entity_type_)) return {};
-  return analyze_selected(*this, text, kAllPatterns);
+  return find(text, nullptr);
 }
 
-std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_view text,
-                                        std::uint64_t selected, const DigitBounds& bounds) {
-  // A detection of r's type over `m`, without explanation.
+std::vector<PatternNeeds> PatternRecognizer::searches() const {
+  std::vector<PatternNeeds> searches = needs_;
+  if (word_list_regex_) searches.emplace_back();
+  return searches;
+}
+
+std::vector<Detection> PatternRecognizer::analyze_planned(std::string_view text,
+                                                          const std::vector<std::string>& entities,
+                                                          const NlpOutput* /*nlp*/,
+                                                          SearchPlan& plan) const {
+  if (!base::contains(entities, entity_type_)) return {};
+  return find(text, &plan);
+}
+
+std::vector<Detection> PatternRecognizer::find(std::string_view text, SearchPlan* plan) const {
+  // A detection of this recognizer's type over `m`, without explanation.
   auto detection = [&](const Regex::Match& m, double score) {
     Detection d;
-    d.entity_type = r.entity_type_;
-    d.context = r.context_;
+    d.entity_type = entity_type_;
+    d.context = context_;
     d.start = m.start;
     d.end = m.end;
     d.score = score;
@@ -113,15 +126,11 @@ std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_
   };
 
   std::vector<Detection> found;
-  const std::vector<Pattern>& patterns = r.patterns();
-  // Windows are rebuilt only when a pattern's reach differs from the
-  // last one's.
-  std::vector<Regex::Window> windows;
-  DigitReach windows_reach;  // none yet
-  const std::optional<Validator> check = r.validator();
-  for (size_t p = 0; p < patterns.size(); ++p) {
-    if (p < 64 && (selected >> p & 1) == 0) continue;
-    const Pattern& pattern = patterns[p];
+  for (size_t p = 0; p < patterns_.size(); ++p) {
+    const SearchPlan::Scope scope =
+        plan != nullptr ? plan->scope(needs_[p]) : SearchPlan::Scope::kWhole;
+    if (scope == SearchPlan::Scope::kSkip) continue;
+    const Pattern& pattern = patterns_[p];
     const double capped = capped_score(pattern);
     // Matches are visited as they are found rather than listed first: on
     // dense text they are many.
@@ -129,52 +138,36 @@ std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_
       interruption_point();
       double score = capped;
       CheckOutcome outcome = CheckOutcome::kUndetermined;
-      if (check) {
-        outcome = (*check)(text.substr(m.start, m.end - m.start));
+      if (validator_) {
+        outcome = (*validator_)(text.substr(m.start, m.end - m.start));
         if (outcome == CheckOutcome::kInvalid) return;
         if (outcome == CheckOutcome::kValid) score = 1.0;
       }
       Detection& d = found.emplace_back(detection(m, score));
-      d.explanation = outcome == CheckOutcome::kValid ? r.explanations_[p].valid
-                                                      : r.explanations_[p].undetermined;
+      d.explanation = outcome == CheckOutcome::kValid ? explanations_[p].valid
+                                                      : explanations_[p].undetermined;
     };
-    const DigitReach reach = bounds.reaches != nullptr && p < bounds.reaches->size()
-                                 ? (*bounds.reaches)[p]
-                                 : DigitReach();
-    if (bounds.digits != nullptr && reach.bounded()) {
-      if (reach != windows_reach) {
-        digit_windows(text, *bounds.digits, reach, &windows);
-        windows_reach = reach;
-      }
-      // Windows the prefilter found no match of this pattern in are
-      // dropped in place; the list is then rebuilt for the next pattern.
-      const int slot = bounds.slots != nullptr && p < bounds.slots->size() ? (*bounds.slots)[p] : -1;
-      if (bounds.hits != nullptr && slot >= 0) {
-        auto kept_end = std::remove_if(windows.begin(), windows.end(), [&](const Regex::Window& w) {
-          return !bounds.hits->may_match_in(slot, w.begin, w.end);
-        });
-        if (kept_end != windows.end()) {
-          windows.erase(kept_end, windows.end());
-          windows_reach = DigitReach();
-        }
-      }
-      pattern.regex().for_each_match_in(text, windows, visit);
+    if (needs_[p].shared >= 0 && plan != nullptr) {
+      // Other recognizers search the same pattern in this call.
+      for (const Regex::Match& m : plan->shared_matches(pattern.regex(), needs_[p])) visit(m);
+    } else if (scope == SearchPlan::Scope::kAroundDigits) {
+      pattern.regex().for_each_match_in(text, plan->windows(needs_[p].reach), visit);
     } else {
       pattern.regex().for_each_match(text, visit);
     }
   }
 
-  if (r.word_list_regex_) {
-    r.word_list_regex_->for_each_match(text, [&](const Regex::Match& m) {
-      found.push_back(detection(m, r.word_list_score()));
+  if (word_list_regex_) {
+    word_list_regex_->for_each_match(text, [&](const Regex::Match& m) {
+      found.push_back(detection(m, word_list_score_));
     });
   }
 
   // A lone detection is kept as it is.
   if (found.size() <= 1) return found;
 
-  // Sorted and filtered by index, then moved once: sorting the detections
-  // themselves would hold a second list of them.
+  // Sorted and filtered by index: sorting the detections themselves would
+  // hold a second list of them.
   std::vector<size_t> order(found.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   base::stable_merge_sort(order, [&](size_t i, size_t j) {
@@ -184,11 +177,21 @@ std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_
     if (a.end - a.start != b.end - b.start) return a.end - a.start > b.end - b.start;
     return base::higher_score(a.score, b.score);
   });
-  order = remove_contained(found, order);
-  std::vector<Detection> kept;
-  kept.reserve(order.size());
-  for (size_t i : order) kept.push_back(std::move(found[i]));
-  return kept;
+  const size_t kept = remove_contained(found, order);
+  // Kept in the order found (the common case: one pattern's matches, in
+  // text order), the survivors are moved down in place; else into a new
+  // list, in their sorted order.
+  if (std::is_sorted(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kept))) {
+    for (size_t k = 0; k < kept; ++k) {
+      if (order[k] != k) found[k] = std::move(found[order[k]]);
+    }
+    found.resize(kept);
+    return found;
+  }
+  std::vector<Detection> sorted;
+  sorted.reserve(kept);
+  for (size_t k = 0; k < kept; ++k) sorted.push_back(std::move(found[order[k]]));
+  return sorted;
 }
 
 }  // namespace maradune::analyzer

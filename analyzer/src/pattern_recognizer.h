@@ -1,7 +1,6 @@
 #ifndef MARADUNE_ANALYZER_PATTERN_RECOGNIZER_H_
 #define MARADUNE_ANALYZER_PATTERN_RECOGNIZER_H_
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,13 +13,12 @@
 
 namespace maradune::analyzer {
 
-struct DigitBounds;
-
 // Finds one entity type by scored patterns, optionally confirmed by a check
 // function, and optionally by a list of literal words matched as whole
 // words regardless of case. Of its own matches it keeps none that lies
-// inside another of equal or higher score.
-class PatternRecognizer : public BuiltinRecognizer {
+// inside another of equal or higher score. Built-in only: nothing derives
+// from it.
+class PatternRecognizer final : public BuiltinRecognizer {
  public:
   // Language "en", no context words, no word list, no check function,
   // word-list score 1.0.
@@ -47,14 +45,21 @@ class PatternRecognizer : public BuiltinRecognizer {
   std::vector<Detection> analyze(std::string_view text, const std::vector<std::string>& entities,
                                  const NlpOutput* nlp) const override;
 
+  // BuiltinRecognizer: one search per pattern, in order, then the word
+  // list's when there is one.
+  std::vector<PatternNeeds> searches() const override;
+  std::vector<Detection> analyze_planned(std::string_view text,
+                                         const std::vector<std::string>& entities,
+                                         const NlpOutput* nlp, SearchPlan& plan) const override;
+
  private:
-  // The search behind analyze(), which the engine also runs on a subset
-  // of the patterns.
-  friend std::vector<Detection> analyze_selected(const PatternRecognizer& r, std::string_view text,
-                                                 std::uint64_t selected, const DigitBounds& bounds);
+  // The detections of `text`, each pattern searched where `plan` says
+  // (the whole text when there is no plan).
+  std::vector<Detection> find(std::string_view text, SearchPlan* plan) const;
 
   SharedString entity_type_;
   std::vector<Pattern> patterns_;
+  std::vector<PatternNeeds> needs_;  // per pattern
   // What detections of each pattern say of their making, in pattern order:
   // one explanation for a match the check function confirmed, one for any
   // other; detections share them.

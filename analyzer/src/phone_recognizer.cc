@@ -12,6 +12,7 @@
 #include "phone_regions.h"
 #include "phone_windows.h"
 #include "regex.h"
+#include "required_chars.h"
 
 namespace maradune::analyzer {
 namespace {
@@ -21,6 +22,9 @@ constexpr std::array<std::string_view, 7> kContextWords = {
 };
 
 constexpr double kScore = 0.75;
+// Every candidate holds a digit; where it can lie around the digits is the
+// phone windows' concern, not a reach's.
+constexpr PatternNeeds kNeeds{kDigitBit, DigitReach(), kMinPhoneCandidateChars};
 constexpr std::string_view kName = "PhoneRecognizer";
 constexpr std::string_view kEntityType = "PHONE_NUMBER";
 
@@ -93,6 +97,19 @@ std::vector<Detection> PhoneRecognizer::analyze(std::string_view text,
                                                 const NlpOutput* /*nlp*/) const {
   if (!base::contains(entities, entity_type_)) return {};
   return find(text, nullptr);
+}
+
+std::vector<PatternNeeds> PhoneRecognizer::searches() const {
+  return {kNeeds};
+}
+
+std::vector<Detection> PhoneRecognizer::analyze_planned(std::string_view text,
+                                                        const std::vector<std::string>& entities,
+                                                        const NlpOutput* /*nlp*/,
+                                                        SearchPlan& plan) const {
+  if (!base::contains(entities, entity_type_)) return {};
+  if (plan.scope(kNeeds) == SearchPlan::Scope::kSkip) return {};
+  return analyze_around_digits(text, plan.digits());
 }
 
 std::vector<Detection> PhoneRecognizer::analyze_around_digits(std::string_view text,

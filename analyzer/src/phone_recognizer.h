@@ -28,7 +28,8 @@ enum class PhoneTrial { kShortcuts, kEveryRegion };
 // checking validity and, for candidates written with separators, the digit
 // grouping of the number's national format. Reports "PHONE_NUMBER" with
 // score 0.75. Keeps nothing of a text after the call that reads it.
-class PhoneRecognizer : public BuiltinRecognizer {
+// Built-in only: nothing derives from it.
+class PhoneRecognizer final : public BuiltinRecognizer {
  public:
   explicit PhoneRecognizer(PhoneTrial trial = PhoneTrial::kShortcuts);
 
@@ -36,9 +37,16 @@ class PhoneRecognizer : public BuiltinRecognizer {
   std::vector<Detection> analyze(std::string_view text, const std::vector<std::string>& entities,
                                  const NlpOutput* nlp) const override;
 
+  // BuiltinRecognizer: one search, whose candidates hold a digit each and
+  // lie in the runs of candidate characters around the text's digits.
+  std::vector<PatternNeeds> searches() const override;
+  std::vector<Detection> analyze_planned(std::string_view text,
+                                         const std::vector<std::string>& entities,
+                                         const NlpOutput* nlp, SearchPlan& plan) const override;
+
   // Returns what analyze(text, {"PHONE_NUMBER"}, nullptr) returns, found
   // by searching only around `digits`: stretches of `text` that together
-  // hold every digit of it, as digit_windows() takes them.
+  // hold every digit of it, as phone_windows() takes them.
   std::vector<Detection> analyze_around_digits(std::string_view text,
                                                const TextRanges& digits) const;
 

@@ -17,7 +17,7 @@ namespace maradune::analyzer {
 // such), lies inside one window and starts before its starts_before.
 // `digits` are stretches of `text` that together hold every digit of it,
 // in order, apart from one another, each beginning and ending with a digit
-// (as PatternPrefilter::flag gives them). Takes time linear in the text,
+// (as SearchPlan::digits() gives them). Takes time linear in the text,
 // however the stretches fall.
 void phone_windows(std::string_view text, const TextRanges& digits,
                    std::vector<Regex::Window>* windows);

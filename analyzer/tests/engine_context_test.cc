@@ -14,10 +14,11 @@
 #include <tuple>
 #include <vector>
 
-#include "context.h"
+#include "default_engine.h"
 #include "default_nlp_engine.h"
 #include "maradune/analyzer/analyzer_engine.h"
 #include "multiscript_text.h"
+#include "plain_path.h"
 
 namespace maradune::analyzer {
 namespace {
@@ -41,6 +42,8 @@ Full full_result(const std::vector<Detection>& ds) {
 
 TEST(EngineContextTest, TextScanMatchesWholeTextTokensOnMultiScriptTexts) {
   const AnalyzerEngine engine;
+  const AnalyzerEngine whole_tokens =
+      plain_path_engine(default_recognizers(), default_nlp_engines());
   const AnalyzeOptions none;
   const AnalyzeOptions with_words = [] {
     AnalyzeOptions options;
@@ -53,23 +56,20 @@ TEST(EngineContextTest, TextScanMatchesWholeTextTokensOnMultiScriptTexts) {
     const std::string text = testing::multiscript_text(seed, 200 + seed * 150);
     for (const AnalyzeOptions* options : {&none, &with_words}) {
       const Full scanned = full_result(engine.analyze(text, "en", *options));
-      Full whole;
-      {
-        ScopedWholeTextTokens force;
-        whole = full_result(engine.analyze(text, "en", *options));
-      }
-      ASSERT_EQ(scanned, whole);
+      ASSERT_EQ(scanned, full_result(whole_tokens.analyze(text, "en", *options)));
       for (const auto& row : scanned) raised += std::get<4>(row) ? 1 : 0;
     }
   }
   EXPECT_GT(raised, 20u);  // the texts put context words before detections
 }
 
-// One engine serves several threads at once, some of them forcing the
-// whole-text tokens: each thread's switch is its own, and every thread gets
-// the results of a lone call.
+// One engine serves several threads at once, half of them beside a plain
+// path engine on the same texts: every thread gets the results of a lone
+// call.
 TEST(EngineContextTest, ThreadsShareOneEngine) {
   const AnalyzerEngine engine;
+  const AnalyzerEngine whole_tokens =
+      plain_path_engine(default_recognizers(), default_nlp_engines());
   std::vector<std::string> texts;
   std::vector<Full> expected;
   for (uint64_t seed = 1; seed <= 8; ++seed) {
@@ -80,18 +80,15 @@ TEST(EngineContextTest, ThreadsShareOneEngine) {
   std::vector<int> mismatches(texts.size(), 0);
   for (size_t t = 0; t < texts.size(); ++t) {
     threads.emplace_back([&, t] {
-      std::optional<ScopedWholeTextTokens> force;
-      if (t % 2 == 0) force.emplace();
+      const AnalyzerEngine& used = t % 2 == 0 ? whole_tokens : engine;
       for (int round = 0; round < 5; ++round) {
         const size_t i = (t + static_cast<size_t>(round)) % texts.size();
-        if (full_result(engine.analyze(texts[i], "en", {})) != expected[i]) ++mismatches[t];
+        if (full_result(used.analyze(texts[i], "en", {})) != expected[i]) ++mismatches[t];
       }
-      EXPECT_EQ(ScopedWholeTextTokens::active(), t % 2 == 0);
     });
   }
   for (std::thread& th : threads) th.join();
   EXPECT_EQ(mismatches, std::vector<int>(texts.size(), 0));
-  EXPECT_FALSE(ScopedWholeTextTokens::active());
 }
 
 // Reports a detection over every token the stage gave it.

@@ -12,9 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "context.h"
 #include "default_engine.h"
-#include "engine_shortcuts.h"
 #include "maradune/analyzer/analyzer_engine.h"
 #include "multiscript_text.h"
 #include "pattern_recognizer.h"
@@ -76,7 +74,7 @@ std::vector<Call> calls() {
 void expect_agree(const AnalyzerEngine& fast, const AnalyzerEngine& plain,
                   const std::vector<Call>& cases, const std::string& text, size_t* detections) {
   for (const Call& call : cases) {
-    std::vector<Row> want = rows(plain_analyze(plain, text, call.language, call.options));
+    std::vector<Row> want = rows(plain.analyze(text, call.language, call.options));
     ASSERT_EQ(rows(fast.analyze(text, call.language, call.options)), want)
         << call.name << " on «" << text << "»";
     *detections += want.size();
@@ -152,7 +150,7 @@ TEST(EngineDifferentialTest, ThreadsShareOneEngine) {
   std::vector<std::vector<Row>> want;
   for (int i = 0; i < 48; ++i) {
     texts.push_back(generator.paragraph(300, {}));
-    want.push_back(rows(plain_analyze(*plain, texts.back(), "en", options)));
+    want.push_back(rows(plain->analyze(texts.back(), "en", options)));
   }
   std::atomic<int> mismatches{0};
   std::vector<std::thread> threads;
@@ -168,52 +166,83 @@ TEST(EngineDifferentialTest, ThreadsShareOneEngine) {
   EXPECT_EQ(mismatches.load(), 0);
 }
 
-// A recognizer made from a built-in pattern, and one that is not a plain
-// pattern recognizer though it derives from one.
-class LoudRecognizer : public PatternRecognizer {
+// A caller's own recognizer: reports one detection per token the stage
+// gave it, so that it fails if it is not run through its own analyze() or
+// does not see the stage's tokens.
+class TokenCounter : public Recognizer {
  public:
-  LoudRecognizer() : PatternRecognizer("Loud", "LOUD", ssn()) {}
-
-  static std::vector<Pattern> ssn() {
-    std::vector<Pattern> patterns;
-    patterns.emplace_back("SSN", R"(\b[0-9]{3}[-. ]?[0-9]{2}[-. ]?[0-9]{4}\b)", 0.4);
-    return patterns;
-  }
-
-  std::vector<Detection> analyze(std::string_view text, const std::vector<std::string>& entities,
+  explicit TokenCounter(std::string language) : language_(std::move(language)) {}
+  const std::string& name() const override { return name_; }
+  std::vector<std::string> supported_entities() const override { return {"TOKENS"}; }
+  const std::string& language() const override { return language_; }
+  bool applies_to_all_languages() const override { return false; }
+  std::vector<Detection> analyze(std::string_view /*text*/,
+                                 const std::vector<std::string>& entities,
                                  const NlpOutput* nlp) const override {
-    std::vector<Detection> found = PatternRecognizer::analyze(text, entities, nlp);
-    Detection& d = found.emplace_back();
-    d.entity_type = "LOUD";
-    d.start = d.end = 0;
-    d.score = 0.9;
+    std::vector<Detection> found;
+    if (entities != std::vector<std::string>{"TOKENS"} || nlp == nullptr) return found;
+    for (const Token& t : nlp->tokens) {
+      Detection& d = found.emplace_back();
+      d.entity_type = "TOKENS";
+      d.start = t.start;
+      d.end = t.end;
+      d.score = 0.5;
+    }
     return found;
   }
+
+ private:
+  std::string name_ = "TokenCounter";
+  std::string language_;
 };
 
-// The engine learns its registry once, at construction, and runs a
-// subclass of a pattern recognizer through its own analyze().
-TEST(EngineDifferentialTest, RegistryIsLearntAtConstruction) {
+// The engine learns its registry once, at construction; a recognizer of
+// the caller's, registered or lent, runs through its own analyze() with
+// the stage's tokens, and only for its own language.
+TEST(EngineDifferentialTest, CallersRecognizersRunThroughTheirOwnAnalyze) {
   const std::string text = "no digits here";
+  const TokenCounter lent_en("en");
+  const TokenCounter lent_de("de");
+  AnalyzeOptions lending;
+  lending.extra_recognizers = {&lent_en, &lent_de};
+  const std::vector<std::tuple<uint64_t, uint64_t>> kTokens = {{0, 2}, {3, 9}, {10, 14}};
+  auto spans = [](const std::vector<Detection>& found) {
+    std::vector<std::tuple<uint64_t, uint64_t>> out;
+    for (const Detection& d : found) {
+      EXPECT_EQ(d.entity_type, "TOKENS");
+      out.emplace_back(d.start, d.end);
+    }
+    return out;
+  };
   EXPECT_TRUE(AnalyzerEngine().analyze(text, "en", {}).empty());
+  EXPECT_EQ(spans(AnalyzerEngine().analyze(text, "en", lending)), kTokens);
 
   auto with = [](std::unique_ptr<Recognizer> extra) {
     std::vector<std::unique_ptr<Recognizer>> recognizers = default_recognizers();
     recognizers.push_back(std::move(extra));
     return AnalyzerEngine(std::move(recognizers), default_nlp_engines());
   };
-  AnalyzerEngine loud = with(std::make_unique<LoudRecognizer>());
-  std::vector<Detection> found = loud.analyze(text, "en", {});
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].entity_type, "LOUD");
-  EXPECT_EQ(loud.supported_entities("en").size(),
+  AnalyzerEngine registered = with(std::make_unique<TokenCounter>("en"));
+  EXPECT_EQ(spans(registered.analyze(text, "en", {})), kTokens);
+  // The built-in recognizers still serve the language it names.
+  const std::vector<Detection> mail = registered.analyze("mail a@b.cd", "en", {});
+  ASSERT_FALSE(mail.empty());
+  EXPECT_EQ(mail.back().entity_type, "EMAIL_ADDRESS");
+  EXPECT_TRUE(registered.analyze(text, "de", {}).empty());
+  AnalyzeOptions tokens_only;
+  tokens_only.entities = std::vector<std::string>{"TOKENS"};
+  EXPECT_EQ(spans(registered.analyze(text, "en", tokens_only)), kTokens);
+  EXPECT_EQ(registered.supported_entities("en").size(),
             reference_engine()->supported_entities("en").size() + 1);
+  EXPECT_EQ(registered.supported_entities("de").size(),
+            reference_engine()->supported_entities("de").size());
 
+  // A pattern none of the built-in ones is searched in the whole text.
   std::vector<Pattern> patterns;
   patterns.emplace_back("words", R"(\bdigits\b)", 0.7);
   AnalyzerEngine words =
       with(std::make_unique<PatternRecognizer>("Words", "WORDS", std::move(patterns)));
-  found = words.analyze(text, "en", {});
+  std::vector<Detection> found = words.analyze(text, "en", {});
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].entity_type, "WORDS");
   EXPECT_EQ(found[0].start, 3u);

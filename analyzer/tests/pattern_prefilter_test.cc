@@ -2,21 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "country_recognizers.h"
-#include "digit_windows.h"
 #include "general_recognizers.h"
 #include "multiscript_text.h"
 #include "recognizer_table.h"
 #include "regex.h"
 #include "regex_syntax.h"
+#include "required_chars.h"
+#include "search_plan.h"
 #include "unicode_sets.h"
 
 namespace maradune::analyzer {
@@ -32,44 +30,39 @@ std::vector<std::string_view> built_in_sources() {
   return sources;
 }
 
-// A clear flag must mean "no match": for every built-in pattern, whenever
-// its own search finds something, the pass has flagged it. Likewise a
-// window around digits that the pass's hits rule out for a pattern must
-// hold none of its matches. Checked pattern by pattern, so that no later
+// What a call's plan leaves out must hold no match: for every built-in
+// pattern, a search the plan skips has no match in the text, and one it
+// confines to the windows around the digits finds there exactly what the
+// whole-text search finds. Checked pattern by pattern, so that no later
 // step can hide a miss.
-void expect_flags_cover_matches(const std::string& text) {
+void expect_plan_covers_matches(const std::string& text) {
   const PatternPrefilter& prefilter = PatternPrefilter::built_in();
-  std::vector<bool> flags;
-  TextRanges digits;
-  PatternPrefilter::DigitHits hits;
-  prefilter.flag(text, &flags, &digits, &hits);
-  ASSERT_EQ(flags.size(), prefilter.size());
-  std::vector<Regex::Window> windows;
+  SearchPlan plan(text);
   for (std::string_view source : built_in_sources()) {
-    int slot = prefilter.slot(source);
-    ASSERT_GE(slot, 0) << source;
-    const std::vector<Regex::Match> matches = Regex(source).find_all(text);
-    if (!flags[static_cast<size_t>(slot)]) {
-      EXPECT_TRUE(matches.empty()) << source << " in «" << text << "»";
-      continue;
-    }
-    const DigitReach reach = prefilter.digit_reach(slot);
-    if (!reach.bounded()) continue;
-    digit_windows(text, digits, reach, &windows);
-    for (const Regex::Match& m : matches) {
-      auto w = std::find_if(windows.begin(), windows.end(), [&](const Regex::Window& w) {
-        return w.begin <= m.start && m.end <= w.end;
-      });
-      ASSERT_NE(w, windows.end()) << source << " in «" << text << "»";
-      EXPECT_TRUE(hits.may_match_in(slot, w->begin, w->end))
-          << source << " at " << m.start << " in «" << text << "»";
+    const Regex re(source);
+    const std::vector<Regex::Match> matches = re.find_all(text);
+    const PatternNeeds needs = prefilter.needs(source);
+    switch (plan.scope(needs)) {
+      case SearchPlan::Scope::kSkip:
+        EXPECT_TRUE(matches.empty()) << source << " in «" << text << "»";
+        break;
+      case SearchPlan::Scope::kAroundDigits: {
+        std::vector<Regex::Match> windowed;
+        re.for_each_match_in(text, plan.windows(needs.reach),
+                             [&](const Regex::Match& m) { windowed.push_back(m); });
+        EXPECT_EQ(windowed, matches) << source << " in «" << text << "»";
+        break;
+      }
+      case SearchPlan::Scope::kWhole:
+        EXPECT_FALSE(needs.reach.bounded()) << source;
+        break;
     }
   }
 }
 
 // Matches that touch the text's edges, or whose boundary needs the
 // character before or after them, or that lie among other scripts.
-TEST(PatternPrefilterTest, FlagsEveryPatternThatMatchesAtTheEdges) {
+TEST(PatternPrefilterTest, CoversEveryMatchAtTheEdges) {
   const char* const kTexts[] = {
       "a@b.cd", ".x@b.cd", "é.x@b.cd", "x@b.cd.", "4111 1111 1111 1111", "x4111 1111 1111 1111",
       "4111 1111 1111 1111x", "é078-05-1120", "078-05-1120é", "078-05-1120\u0301",
@@ -77,14 +70,14 @@ TEST(PatternPrefilterTest, FlagsEveryPatternThatMatchesAtTheEdges) {
       "00:1B:44:11:3A:B7", "0x52908400098527886E0F7030069857D2E4169EE7", "K1A 0B1", "k1a0b1",
       "1HGCM82633A004352", "bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq", "GB82 WEST 1234 5698 7654 32",
   };
-  for (const char* text : kTexts) expect_flags_cover_matches(text);
+  for (const char* text : kTexts) expect_plan_covers_matches(text);
 }
 
 // Patterns that need a digit are searched only in windows around the
 // text's digits: matches deep inside long prose, next to other scripts and
 // to digits of other scripts, and matches split from the next digits by
-// just more or less than a window, must all be flagged.
-TEST(PatternPrefilterTest, FlagsMatchesFarFromTheTextsEdges) {
+// just more or less than a window, must all be found there.
+TEST(PatternPrefilterTest, CoversMatchesFarFromTheTextsEdges) {
   const char* const kMatches[] = {
       "GB82 WEST 1234 5698 7654 32", "4111 1111 1111 1111", "078-05-1120", "2024-01-31",
       "bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq", "١٢٣-٤٥-٦٧٨٩", "１２３４５６７８９０１",
@@ -108,7 +101,7 @@ TEST(PatternPrefilterTest, FlagsMatchesFarFromTheTextsEdges) {
           text += std::string(" ") + match + " ";
           for (size_t i = 0; i < after; ++i) text += filler;
           text += "7";  // digits further on
-          expect_flags_cover_matches(text);
+          expect_plan_covers_matches(text);
           if (::testing::Test::HasFailure()) return;
         }
       }
@@ -116,12 +109,12 @@ TEST(PatternPrefilterTest, FlagsMatchesFarFromTheTextsEdges) {
   }
 }
 
-TEST(PatternPrefilterTest, FlagsEveryPatternThatMatchesInGeneratedTexts) {
+TEST(PatternPrefilterTest, CoversEveryMatchInGeneratedTexts) {
   testing::MultiscriptText generator(20261212);
   std::set<std::string_view> matched;
   for (int i = 0; i < 400; ++i) {
     const std::string text = generator.paragraph(40 + i % 300, {});
-    expect_flags_cover_matches(text);
+    expect_plan_covers_matches(text);
     for (std::string_view source : built_in_sources()) {
       if (!Regex(source).find_all(text).empty()) matched.insert(source);
     }
@@ -133,110 +126,120 @@ TEST(PatternPrefilterTest, FlagsEveryPatternThatMatchesInGeneratedTexts) {
 
 // Longer texts, where the windows around digits leave most of the text
 // unsearched: no match may fall outside them.
-TEST(PatternPrefilterTest, FlagsEveryPatternThatMatchesInLongGeneratedTexts) {
+TEST(PatternPrefilterTest, CoversEveryMatchInLongGeneratedTexts) {
   testing::MultiscriptText generator(20261213);
   for (int i = 0; i < 150; ++i) {
     testing::MultiscriptText::Mix sparse;
     sparse.noise = i % 2 == 0;
-    expect_flags_cover_matches(generator.paragraph(600 + static_cast<size_t>(i) * 7, sparse));
+    expect_plan_covers_matches(generator.paragraph(600 + static_cast<size_t>(i) * 7, sparse));
     if (::testing::Test::HasFailure()) return;
   }
 }
 
-// The pass earns its keep: prose without digits leaves nearly every
-// pattern out.
+// The plan earns its keep: prose without digits rules out most built-in
+// patterns, and a text's characters rule out exactly the patterns that
+// need characters it lacks.
 TEST(PatternPrefilterTest, LeavesOutPatternsThatCannotMatch) {
   const PatternPrefilter& prefilter = PatternPrefilter::built_in();
-  std::vector<bool> flags;
-  prefilter.flag("Le rapport a été envoyé lundi; привет, 東京都 is lovely.", &flags);
-  EXPECT_EQ(std::count(flags.begin(), flags.end(), true), 0);
-  prefilter.flag("Write to jane.doe@example.com today.", &flags);
-  EXPECT_EQ(std::count(flags.begin(), flags.end(), true), 1);
-  EXPECT_TRUE(flags[static_cast<size_t>(
-      prefilter.slot(R"(\b[a-zA-Z0-9._%+\-]+@[a-zA-Z0-9.\-]+\.[a-zA-Z]{2,}\b)"))]);
-}
-
-// Sets are compiled on first use, possibly by several threads at once;
-// every thread must see the same flags as a lone one.
-TEST(PatternPrefilterTest, ThreadsShareOnePrefilter) {
-  testing::MultiscriptText generator(77);
-  std::vector<std::string> texts;
-  for (int i = 0; i < 64; ++i) texts.push_back(generator.paragraph(200, {}));
-  std::vector<std::vector<bool>> want(texts.size());
-  {
-    PatternPrefilter alone(built_in_sources());
-    for (size_t i = 0; i < texts.size(); ++i) alone.flag(texts[i], &want[i]);
-  }
-  PatternPrefilter shared(built_in_sources());
-  std::vector<std::thread> threads;
-  std::atomic<int> mismatches{0};
-  for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([&, t] {
-      std::vector<bool> flags;
-      for (size_t k = 0; k < texts.size(); ++k) {
-        const size_t i = (k + static_cast<size_t>(t) * 16) % texts.size();
-        shared.flag(texts[i], &flags);
-        if (flags != want[i]) ++mismatches;
-      }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(mismatches.load(), 0);
-}
-
-// Hits are told per window and per pattern, whichever of a pattern's
-// programs found the match: here one at the text's very start, found only
-// by the program anchored there.
-TEST(PatternPrefilterTest, HitsTellWhichWindowsHoldMatches) {
-  PatternPrefilter prefilter({R"(\b[.0-9]\d{2})", R"(\b\d{2}x)"});
-  ASSERT_TRUE(prefilter.digit_reach(0).bounded());
-  const std::string text = "123 " + std::string(300, 'a') + " 45 " + std::string(300, 'b') + " 67x";
-  std::vector<bool> flags;
-  TextRanges digits;
-  PatternPrefilter::DigitHits hits;
-  prefilter.flag(text, &flags, &digits, &hits);
-  EXPECT_EQ(flags, (std::vector<bool>{true, true}));
-  std::vector<Regex::Window> windows;
-  digit_windows(text, digits, prefilter.digit_reach(0), &windows);
-  ASSERT_EQ(windows.size(), 3u);
-  const bool want[3][2] = {{true, false}, {false, false}, {false, true}};
-  for (size_t w = 0; w < windows.size(); ++w) {
-    for (int slot = 0; slot < 2; ++slot) {
-      EXPECT_EQ(hits.may_match_in(slot, windows[w].begin, windows[w].end), want[w][slot])
-          << "window " << w << ", slot " << slot;
+  auto searched = [&](std::string_view text) {
+    SearchPlan plan(text);
+    std::set<std::string_view> left;
+    for (std::string_view source : built_in_sources()) {
+      if (plan.scope(prefilter.needs(source)) != SearchPlan::Scope::kSkip) left.insert(source);
     }
-  }
-  // Ranges no searched window holds, and patterns without a slot, may
-  // always match.
-  EXPECT_TRUE(hits.may_match_in(0, 0, text.size()));
-  EXPECT_TRUE(hits.may_match_in(-1, windows[1].begin, windows[1].end));
-  EXPECT_TRUE(PatternPrefilter::DigitHits().may_match_in(0, 0, 1));
+    return left;
+  };
+  const std::set<std::string_view> prose =
+      searched("Le rapport a été envoyé lundi; привет, 東京都.");
+  EXPECT_LT(prose.size() * 5, built_in_sources().size());
+  const std::set<std::string_view> mail = searched("Write to jane.doe@example.com today.");
+  EXPECT_EQ(mail.size(), prose.size() + 1);
+  EXPECT_TRUE(mail.count(R"(\b[a-zA-Z0-9._%+\-]+@[a-zA-Z0-9.\-]+\.[a-zA-Z]{2,}\b)"));
+  // Digits of any script count; "٣" is Arabic-Indic three.
+  const std::string room(60, 'x');
+  EXPECT_EQ(searched("x ٣ y" + room).size(), searched("x 3 y" + room).size());
+  EXPECT_GT(searched("x 3 y" + room).size(), prose.size() + 40);
+  // Too short a text for any match rules out every pattern.
+  EXPECT_TRUE(searched("").empty());
+  EXPECT_TRUE(searched("1").empty());
 }
 
-TEST(PatternPrefilterTest, SlotsAndFallback) {
-  PatternPrefilter prefilter({"a+", "b", "a+"});
-  EXPECT_EQ(prefilter.size(), 2u);
-  EXPECT_EQ(prefilter.slot("a+"), 0);
-  EXPECT_EQ(prefilter.slot("b"), 1);
-  EXPECT_EQ(prefilter.slot("c"), -1);
-  std::vector<bool> flags;
-  prefilter.flag("xbx", &flags);
-  EXPECT_EQ(flags, (std::vector<bool>{false, true}));
+// Under which texts a recognizer with these searches can find anything.
+TEST(PatternPrefilterTest, NeedsOfARecognizer) {
+  constexpr uint32_t kDigit = kDigitBit, kAt = kAtBit, kColon = kColonBit;
+  auto with = [](uint32_t required, size_t min_bytes) {
+    PatternNeeds needs;
+    needs.required = required;
+    needs.min_bytes = min_bytes;
+    return needs;
+  };
+  struct Case {
+    std::vector<PatternNeeds> searches;
+    uint8_t runnable;
+    size_t min_bytes;
+  };
+  const Case kCases[] = {
+      {{}, 0xFF, 0},  // no search of its own: always
+      {{with(0, 3)}, 0xFF, 3},
+      {{with(kDigit, 8)}, 0b10101010, 8},  // any text with a digit
+      {{with(kDigit | kAt, 5)}, 0b10001000, 5},
+      {{with(kAt, 9), with(kColon, 4)}, 0b11111100, 4},
+      {{with(kDigit | kColon, 2), with(kAt | kColon, 7)}, 0b11100000, 2},
+  };
+  for (const Case& c : kCases) {
+    const RecognizerNeeds needs = needs_of(c.searches);
+    EXPECT_EQ(needs.runnable, c.runnable) << int{c.runnable};
+    EXPECT_EQ(needs.min_bytes, c.min_bytes) << int{c.runnable};
+  }
+  // The plan reads the bit of the characters its text holds, and its
+  // length.
+  EXPECT_FALSE(SearchPlan("a@b").runs_any({0b10101010, 0}));
+  EXPECT_TRUE(SearchPlan("a@b 7").runs_any({0b10001000, 5}));
+  EXPECT_FALSE(SearchPlan("a@b 7").runs_any({0b10001000, 6}));
+  EXPECT_FALSE(SearchPlan("").runs_any({0b11111110, 0}));
+  EXPECT_FALSE(SearchPlan("").runs_any({0xFF, 1}));
+}
 
-  // A pattern that cannot be translated is never ruled out.
-  PatternPrefilter broken({"a", "x\\by"});
-  broken.flag("zzz", &flags);
-  EXPECT_EQ(flags, (std::vector<bool>{false, true}));
+// The fewest bytes a match spans: every character takes one at least, and
+// what only looks (anchors, word tests) takes none.
+TEST(PatternPrefilterTest, ShortestMatchInBytes) {
+  struct Case {
+    const char* pattern;
+    size_t bytes;
+  };
+  const Case kCases[] = {
+      {R"(\b\d{3}-\d{4}\b)", 8}, {R"(^a$)", 1},       {R"(a|bcd)", 1},
+      {R"((?:ab)?c{2,5})", 2},    {R"(x*)", 0},         {R"((?i)(?:www\.|ab)\w+)", 3},
+      {R"(a(b)", 0},              {R"(é{2})", 2},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(PatternPrefilter({c.pattern}).needs(c.pattern).min_bytes, c.bytes) << c.pattern;
+  }
+  // A text just long enough for a match keeps the search; one byte shorter
+  // rules it out.
+  const PatternNeeds needs = PatternPrefilter({R"(\d{3}-\d{4})"}).needs(R"(\d{3}-\d{4})");
+  EXPECT_NE(SearchPlan("555-0100").scope(needs), SearchPlan::Scope::kSkip);
+  EXPECT_EQ(SearchPlan("55-0100").scope(needs), SearchPlan::Scope::kSkip);
+}
 
-  // A set too large for its memory is flagged whole, once the characters
-  // its patterns require are there.
-  std::string too_large = R"(\d{1000})";
-  for (int i = 0; i < 6; ++i) too_large += too_large;
-  PatternPrefilter huge({too_large, "b"});
-  huge.flag("x b", &flags);
-  EXPECT_EQ(flags, (std::vector<bool>{false, true}));
-  huge.flag("1 x", &flags);
-  EXPECT_EQ(flags, (std::vector<bool>{true, false}));
+TEST(PatternPrefilterTest, NeedsOfEachPattern) {
+  PatternPrefilter prefilter({R"(\d{3}-\d{4})", "b", R"(\d{3}-\d{4})", "[a-z]+@x", R"(\d+)"});
+  const PatternNeeds phone = prefilter.needs(R"(\d{3}-\d{4})");
+  EXPECT_EQ(phone.required, kDigitBit);
+  EXPECT_TRUE(phone.reach.bounded());
+  EXPECT_EQ(phone.shared, 0);  // given twice: its matches are kept for the second search
+  EXPECT_EQ(prefilter.needs("b").shared, -1);
+  EXPECT_EQ(prefilter.needs("b").required, 0u);
+  EXPECT_EQ(prefilter.needs("[a-z]+@x").required, kAtBit);
+  EXPECT_FALSE(prefilter.needs("[a-z]+@x").reach.bounded());
+  // Unbounded matches need a digit but are searched whole.
+  EXPECT_EQ(prefilter.needs(R"(\d+)").required, kDigitBit);
+  EXPECT_FALSE(prefilter.needs(R"(\d+)").reach.bounded());
+  // A pattern not given needs nothing: it is searched on every text.
+  EXPECT_EQ(prefilter.needs("c").required, 0u);
+  EXPECT_EQ(SearchPlan("").scope(prefilter.needs("c")), SearchPlan::Scope::kWhole);
+  EXPECT_EQ(SearchPlan("no digit").scope(phone), SearchPlan::Scope::kSkip);
+  EXPECT_EQ(SearchPlan("digit 1 and more").scope(phone), SearchPlan::Scope::kAroundDigits);
 }
 
 TEST(PatternPrefilterTest, RequiredCharacters) {

@@ -19,9 +19,10 @@
 #include "default_engine.h"
 #include "maradune/analyzer/analyzer_engine.h"
 #include "maradune/base/utf8.h"
-#include "pattern_prefilter.h"
 #include "phone_candidate.h"
 #include "phone_recognizer.h"
+#include "plain_path.h"
+#include "search_plan.h"
 #include "unicode_sets.h"
 
 namespace maradune::analyzer {
@@ -51,10 +52,8 @@ TextRanges digit_stretches(std::string_view text, std::size_t gap) {
 // The ways of drawing stretches the windows must all work from: the
 // prefilter's own, and joins finer and coarser than it.
 std::vector<TextRanges> stretch_choices(std::string_view text) {
-  std::vector<bool> flags;
-  TextRanges prefilter;
-  PatternPrefilter::built_in().flag(text, &flags, &prefilter);
-  return {prefilter, digit_stretches(text, 0), digit_stretches(text, 3),
+  const SearchPlan plan(text);
+  return {plan.digits(), digit_stretches(text, 0), digit_stretches(text, 3),
           digit_stretches(text, SIZE_MAX)};
 }
 
@@ -233,35 +232,49 @@ TEST(PhoneWindowsTest, LongRunsAreWalkedOnce) {
   EXPECT_EQ(windows[0].end, text.size());
 }
 
-// A phone recognizer that is not exactly the class: the engine must run
-// it through its own analyze().
-class LoudPhoneRecognizer : public PhoneRecognizer {
- public:
-  std::vector<Detection> analyze(std::string_view text, const std::vector<std::string>& entities,
-                                 const NlpOutput* nlp) const override {
-    std::vector<Detection> found = PhoneRecognizer::analyze(text, entities, nlp);
-    Detection& d = found.emplace_back();
-    d.entity_type = "PHONE_NUMBER";
-    d.start = d.end = 0;
-    d.score = 0.9;
-    return found;
-  }
-};
-
-TEST(PhoneWindowsTest, EngineSearchesAroundDigitsForTheClassAlone) {
-  std::vector<std::unique_ptr<Recognizer>> recognizers = default_recognizers();
-  for (auto& r : recognizers) {
-    if (dynamic_cast<const PhoneRecognizer*>(r.get()) != nullptr) {
-      r = std::make_unique<LoudPhoneRecognizer>();
+// The phone recognizer searches around the digits of one plan per call,
+// whatever its place in the registry: first, before any pattern
+// recognizer, it must still find what the plain path finds.
+TEST(PhoneWindowsTest, PlanServesThePhoneRecognizerInAnyRegistryPlace) {
+  auto phone_first = [] {
+    std::vector<std::unique_ptr<Recognizer>> recognizers = default_recognizers();
+    std::stable_partition(recognizers.begin(), recognizers.end(), [](const auto& r) {
+      return r->supported_entities() == std::vector<std::string>{"PHONE_NUMBER"};
+    });
+    EXPECT_EQ(recognizers.front()->supported_entities()[0], "PHONE_NUMBER");
+    return recognizers;
+  };
+  const AnalyzerEngine engine(phone_first(), default_nlp_engines());
+  const AnalyzerEngine plain = plain_path_engine(phone_first(), default_nlp_engines());
+  const AnalyzeOptions every_type;
+  const AnalyzeOptions phones = [] {
+    AnalyzeOptions options;
+    options.entities = std::vector<std::string>{"PHONE_NUMBER"};
+    return options;
+  }();
+  std::mt19937_64 rng(0x6669727374);
+  std::size_t found = 0;
+  for (int i = 0; i < 400; ++i) {
+    const std::string text = generated_text(rng);
+    for (const AnalyzeOptions* options : {&phones, &every_type}) {
+      const std::vector<Span> want = spans(plain.analyze(text, "en", *options));
+      ASSERT_EQ(spans(engine.analyze(text, "en", *options)), want) << "«" << text << "»";
+      found += want.size();
+    }
+    // Each candidate alone, down to the shortest texts a number fills
+    // (eight digits, a Danish number).
+    std::vector<std::string> alone_texts = {"32123456"};
+    for (const Regex::Match& m : phone_candidate_regex().find_all(text)) {
+      alone_texts.push_back(text.substr(m.start, m.end - m.start));
+    }
+    for (const std::string& alone : alone_texts) {
+      ASSERT_EQ(spans(engine.analyze(alone, "en", phones)),
+                spans(plain.analyze(alone, "en", phones)))
+          << "«" << alone << "»";
     }
   }
-  const AnalyzerEngine engine(std::move(recognizers), default_nlp_engines());
-  for (std::string_view text : {"no digits here", "call 212-555-0100 now"}) {
-    const std::vector<Detection> found = engine.analyze(text, "en", {});
-    EXPECT_TRUE(std::any_of(found.begin(), found.end(), [](const Detection& d) {
-      return d.start == 0 && d.end == 0;
-    })) << text;
-  }
+  EXPECT_GT(found, 150u);
+  EXPECT_EQ(spans(plain.analyze("32123456", "en", phones)).size(), 1u);
 }
 
 }  // namespace

@@ -6,18 +6,17 @@
 #include <utility>
 #include <vector>
 
-#include "context.h"
 #include "default_engine.h"
-#include "engine_shortcuts.h"
 #include "maradune/analyzer/analyzer_engine.h"
 #include "phone_recognizer.h"
+#include "plain_path.h"
 
 namespace maradune::analyzer {
 
-// The plain path the engine's shortcuts are checked against: every
-// recognizer run through its own analyze() on every pattern over the whole
-// text, and phone candidates parsed for every region in turn. The one
-// place that builds it, for the tests and the fuzz targets.
+// The reference the engine's shortcuts are checked against: the default
+// registry on the plain path, with phone candidates parsed for every
+// region in turn. The one place that builds it, for the tests and the
+// fuzz targets.
 inline std::unique_ptr<AnalyzerEngine> reference_engine() {
   std::vector<std::unique_ptr<Recognizer>> recognizers = default_recognizers();
   for (auto& r : recognizers) {
@@ -25,17 +24,15 @@ inline std::unique_ptr<AnalyzerEngine> reference_engine() {
       r = std::make_unique<PhoneRecognizer>(PhoneTrial::kEveryRegion);
     }
   }
-  auto engine = std::make_unique<AnalyzerEngine>(std::move(recognizers), default_nlp_engines());
-  EngineShortcuts::set_enabled(*engine, false);
-  return engine;
+  return std::make_unique<AnalyzerEngine>(
+      plain_path_engine(std::move(recognizers), default_nlp_engines()));
 }
 
-// What the plain path finds: the reference engine, with the whole-text
-// token list of its stage serving the context step.
+// What the reference finds. Its own analyze() says all; kept for the fuzz
+// targets that call it by this name.
 inline std::vector<Detection> plain_analyze(const AnalyzerEngine& plain, std::string_view text,
                                             std::string_view language,
                                             const AnalyzeOptions& options) {
-  const ScopedWholeTextTokens whole_text;
   return plain.analyze(text, language, options);
 }
 

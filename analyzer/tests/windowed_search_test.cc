@@ -17,6 +17,7 @@
 #include "pattern_prefilter.h"
 #include "recognizer_table.h"
 #include "regex.h"
+#include "search_plan.h"
 
 namespace maradune::analyzer {
 namespace {
@@ -89,12 +90,8 @@ std::string generated_text(std::mt19937_64& rng) {
 // The windows the engine would search for `pattern` in `text`.
 std::vector<Regex::Window> windows_for(const PatternPrefilter& prefilter, std::string_view pattern,
                        std::string_view text) {
-  std::vector<bool> flags;
-  TextRanges digits;
-  prefilter.flag(text, &flags, &digits);
-  std::vector<Regex::Window> windows;
-  digit_windows(text, digits, prefilter.digit_reach(prefilter.slot(pattern)), &windows);
-  return windows;
+  SearchPlan plan(text);
+  return plan.windows(prefilter.needs(pattern).reach);
 }
 
 std::vector<Regex::Match> windowed_matches(const Regex& re, std::string_view text,
@@ -123,15 +120,15 @@ TEST(WindowedSearchTest, EdgePatternsQualify) {
   const PatternPrefilter prefilter(edge_patterns());
   for (std::string_view pattern : edge_patterns()) {
     EXPECT_TRUE(Regex(pattern).ok()) << pattern;
-    EXPECT_TRUE(prefilter.digit_reach(prefilter.slot(pattern)).bounded()) << pattern;
+    EXPECT_TRUE(prefilter.needs(pattern).reach.bounded()) << pattern;
   }
   // A pattern that can match without a digit, or without bound, has none.
   const std::vector<std::string_view> others = {R"(\b[a-z]+\d\b)", R"(\b[a-z0-9]{3}\b)"};
   const PatternPrefilter other(others);
   for (std::string_view pattern : others) {
-    EXPECT_FALSE(other.digit_reach(other.slot(pattern)).bounded()) << pattern;
+    EXPECT_FALSE(other.needs(pattern).reach.bounded()) << pattern;
   }
-  EXPECT_FALSE(other.digit_reach(-1).bounded());
+  EXPECT_FALSE(other.needs("not among them").reach.bounded());
 }
 
 // Matches hard against a window's edges, chosen by hand: the guard
@@ -196,7 +193,7 @@ TEST(WindowedSearchTest, SameMatchesAsTheWholeText) {
   std::vector<Regex> compiled;
   std::vector<DigitReach> reaches;
   for (std::string_view pattern : patterns) {
-    const DigitReach reach = prefilter.digit_reach(prefilter.slot(pattern));
+    const DigitReach reach = prefilter.needs(pattern).reach;
     if (!reach.bounded()) continue;
     compiled.emplace_back(pattern);
     reaches.push_back(reach);
@@ -204,15 +201,12 @@ TEST(WindowedSearchTest, SameMatchesAsTheWholeText) {
   ASSERT_GT(compiled.size(), edge_patterns().size() + 20);
 
   std::mt19937_64 rng(0x77696e);
-  std::vector<bool> flags;
-  TextRanges digits;
-  std::vector<Regex::Window> windows;
   size_t matches = 0;
   for (int i = 0; i < 6000; ++i) {
     const std::string text = generated_text(rng);
-    prefilter.flag(text, &flags, &digits);
+    SearchPlan plan(text);
     for (size_t p = 0; p < compiled.size(); ++p) {
-      digit_windows(text, digits, reaches[p], &windows);
+      const std::vector<Regex::Window>& windows = plan.windows(reaches[p]);
       expect_well_formed(text, windows);
       const std::vector<Regex::Match> want = compiled[p].find_all(text);
       ASSERT_EQ(windowed_matches(compiled[p], text, windows), want)

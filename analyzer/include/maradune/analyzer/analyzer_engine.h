@@ -68,8 +68,10 @@ class AnalyzerEngine {
   double default_score_threshold() const { return default_score_threshold_; }
 
  private:
-  friend class EngineShortcuts;
-  struct Plan;
+  // The plain path, for checking the engine against (plain_path.h).
+  friend AnalyzerEngine plain_path_engine(std::vector<std::unique_ptr<Recognizer>> recognizers,
+                                          std::map<std::string, std::unique_ptr<NlpEngine>> nlp_engines);
+  struct Registry;
 
   std::vector<std::unique_ptr<Recognizer>> recognizers_;
   std::string default_language_ = "en";
@@ -77,12 +79,12 @@ class AnalyzerEngine {
   ContextSettings context_;
   double default_score_threshold_ = 0.0;
 
-  // What analyze() needs to know about the registry (entity types, which
-  // recognizers are plain pattern recognizers), learnt once at
-  // construction. Null only in a moved-from engine.
-  std::unique_ptr<const Plan> plan_;
-  // Off: every recognizer runs through its own analyze() on every pattern.
-  bool shortcuts_ = true;
+  // What analyze() needs to know about the registry (entity types, who
+  // serves which language, what the built-in kinds search for), learnt
+  // once at construction. Null only in a moved-from engine.
+  std::unique_ptr<const Registry> registry_;
+  // Set on the plain path alone.
+  bool plain_ = false;
 };
 
 }  // namespace maradune::analyzer

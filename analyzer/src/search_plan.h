@@ -1,0 +1,100 @@
+#ifndef MARADUNE_ANALYZER_SEARCH_PLAN_H_
+#define MARADUNE_ANALYZER_SEARCH_PLAN_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "digit_windows.h"
+#include "regex.h"
+
+namespace maradune::analyzer {
+
+// What one search needs of a text before it can match there.
+struct PatternNeeds {
+  // Bits of required_chars(): every match holds a character of each.
+  std::uint32_t required = 0;
+  // Bounded only when every match holds a digit and keeps within it.
+  DigitReach reach;
+  // Every match spans at least this many bytes.
+  std::size_t min_bytes = 0;
+  // Set when several built-in recognizers search the same pattern: its
+  // number among such patterns, under which a call keeps its matches for
+  // the next one. -1 for none.
+  int shared = -1;
+};
+
+// What all of a recognizer's searches need together: the texts on which at
+// least one of them can match.
+struct RecognizerNeeds {
+  // Bit f is set when one of them can match a text that holds exactly the
+  // required characters f.
+  std::uint8_t runnable = 0xFF;
+  // No match of any of them spans fewer bytes.
+  std::size_t min_bytes = 0;
+};
+
+// The needs of a recognizer whose searches are `searches`; one with no
+// search of its own runs on every text.
+RecognizerNeeds needs_of(const std::vector<PatternNeeds>& searches);
+
+// Where the searches of one call run, decided once per call before any
+// recognizer runs, from what the text holds: which required characters,
+// and where its digits are. Every search it rules out or narrows finds
+// nothing outside what it leaves. Holds byte offsets into the text and
+// belongs to the call that made it; not for sharing between threads.
+class SearchPlan {
+ public:
+  enum class Scope {
+    kSkip,          // no match anywhere in the text
+    kWhole,         // search the whole text
+    kAroundDigits,  // search windows(needs.reach) only
+  };
+
+  // Scans `text` (valid UTF-8) once.
+  explicit SearchPlan(std::string_view text);
+  SearchPlan(const SearchPlan&) = delete;
+  SearchPlan& operator=(const SearchPlan&) = delete;
+
+  // Where a search with `needs` runs in this call.
+  Scope scope(const PatternNeeds& needs) const;
+
+  // Whether any search of a recognizer with `needs` can match in this
+  // call's text.
+  bool runs_any(const RecognizerNeeds& needs) const {
+    return (needs.runnable >> found_ & 1) != 0 && text_.size() >= needs.min_bytes;
+  }
+
+  // The required characters the text holds, as bits of required_chars().
+  std::uint32_t found() const { return found_; }
+
+  // Stretches of the text that together hold every digit of it, as
+  // digit_windows() and phone_windows() take them.
+  const TextRanges& digits() const { return digits_; }
+
+  // The windows of the text around its digits for `reach` (bounded), as
+  // digit_windows() gives them; valid until the next call.
+  const std::vector<Regex::Window>& windows(const DigitReach& reach);
+
+  // The matches of `regex`, whose needs are `needs` (shared), where
+  // scope(needs) says: found by the first recognizer that asks, and kept
+  // for the others that search the same pattern in this call.
+  const std::vector<Regex::Match>& shared_matches(const Regex& regex, const PatternNeeds& needs);
+
+ private:
+  std::string_view text_;
+  TextRanges digits_;    // filled by the scan that sets found_
+  std::uint32_t found_;  // the required characters the text holds
+  // The windows last asked for, and their reach: recognizers that share
+  // a reach share them.
+  DigitReach windows_reach_{0, 0, 0};
+  std::vector<Regex::Window> windows_;
+  // By PatternNeeds::shared; the outer list grows as patterns are asked for.
+  std::vector<std::optional<std::vector<Regex::Match>>> shared_matches_;
+};
+
+}  // namespace maradune::analyzer
+
+#endif  // MARADUNE_ANALYZER_SEARCH_PLAN_H_
