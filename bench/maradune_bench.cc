@@ -72,8 +72,7 @@ PhoneCost phone_cost(Corpus& corpus, const Kind& kind) {
     for (const analyzer::Regex::Match& m : analyzer::phone_candidate_regex().find_all(text)) {
       analyzer::PhoneTrialStats stats;
       const std::string_view candidate(text.data() + m.start, m.end - m.start);
-      if (analyzer::accepting_region(candidate, analyzer::kPhoneRegions,
-                                     analyzer::PhoneTrial::kShortcuts, &stats)) {
+      if (analyzer::accepting_region(candidate, analyzer::kPhoneRegions, &stats)) {
         ++cost.accepted;
       }
       ++cost.candidates;

@@ -17,9 +17,9 @@
 #include "phone_regions.h"
 
 using maradune::analyzer::accepting_region;
+using maradune::analyzer::accepting_region_by_parsing;
 using maradune::analyzer::kPhoneRegions;
 using maradune::analyzer::parse_digits;
-using maradune::analyzer::PhoneTrial;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(error != i18n::phonenumbers::PhoneNumberUtil::NO_PARSING_ERROR ||
                known->number.SerializeAsString() == number.SerializeAsString());
   }
-  const auto fast = accepting_region(candidate, regions, PhoneTrial::kShortcuts);
-  const auto full = accepting_region(candidate, regions, PhoneTrial::kEveryRegion);
+  const auto fast = accepting_region(candidate, regions);
+  const auto full = accepting_region_by_parsing(candidate, regions);
   FUZZ_CHECK(fast == full);
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "maradune/analyzer/internal_fault.h"
 #include "maradune/base/utf8.h"
 #include "phone_digits_parser.h"
+#include "phone_recognizer.h"
 #include "phone_national_format.h"
 #include "phone_region_filter.h"
 #include "phone_regions.h"
@@ -201,13 +202,6 @@ std::optional<std::string_view> accepting_region_by_parsing(
     std::string_view candidate, std::span<const std::string_view> regions, PhoneTrialStats* stats) {
   if (candidate.size() > kMaxPhoneCandidateBytes) return std::nullopt;
   return first_confirming(Parser(/*shortcuts=*/false, stats), candidate, regions);
-}
-
-std::optional<std::string_view> accepting_region(std::string_view candidate,
-                                                 std::span<const std::string_view> regions,
-                                                 PhoneTrial trial, PhoneTrialStats* stats) {
-  return trial == PhoneTrial::kEveryRegion ? accepting_region_by_parsing(candidate, regions, stats)
-                                           : accepting_region(candidate, regions, stats);
 }
 
 std::optional<std::string_view> accepting_region(std::string_view candidate,

@@ -6,7 +6,6 @@
 #include <span>
 #include <string_view>
 
-#include "phone_recognizer.h"
 #include "regex.h"
 
 namespace maradune::analyzer {
@@ -49,17 +48,10 @@ std::optional<std::string_view> accepting_region(std::string_view candidate,
 // Returns what accepting_region() returns, found the plain way: the
 // library parses the candidate for one region after another and tests and
 // formats each number itself. The reference the shortcuts are checked
-// against; no faster path uses it.
+// against, and what PhoneRecognizer::analyze() decides with.
 std::optional<std::string_view> accepting_region_by_parsing(
     std::string_view candidate, std::span<const std::string_view> regions,
     PhoneTrialStats* stats = nullptr);
-
-// accepting_region() for kShortcuts, accepting_region_by_parsing() for
-// kEveryRegion.
-std::optional<std::string_view> accepting_region(std::string_view candidate,
-                                                 std::span<const std::string_view> regions,
-                                                 PhoneTrial trial,
-                                                 PhoneTrialStats* stats = nullptr);
 
 }  // namespace maradune::analyzer
 

@@ -85,12 +85,11 @@ std::vector<std::size_t> digit_groups(std::string_view text) {
   return groups;
 }
 
-PhoneRecognizer::PhoneRecognizer(PhoneTrial trial)
+PhoneRecognizer::PhoneRecognizer()
     : BuiltinRecognizer(std::string(kName)),
       entity_type_(kEntityType),
       context_(kContextWords.begin(), kContextWords.end()),
-      score_(kScore),
-      trial_(trial) {}
+      score_(kScore) {}
 
 std::vector<Detection> PhoneRecognizer::analyze(std::string_view text,
                                                 const std::vector<std::string>& entities,
@@ -134,7 +133,10 @@ std::vector<Detection> PhoneRecognizer::find(std::string_view text,
     const std::string_view candidate = text.substr(match.start, match.end - match.start);
     if (decided.size() == kMaxDecided) decided.clear();
     auto [entry, fresh] = decided.try_emplace(candidate);
-    if (fresh) entry->second = accepting_region(candidate, kPhoneRegions, trial_);
+    if (fresh) {
+      entry->second = windows != nullptr ? accepting_region(candidate, kPhoneRegions)
+                                         : accepting_region_by_parsing(candidate, kPhoneRegions);
+    }
     const std::optional<std::string_view> region = entry->second;
     if (!region) return;
 

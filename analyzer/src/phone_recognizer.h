@@ -15,23 +15,20 @@ namespace maradune::analyzer {
 // The lengths of the maximal runs of ASCII digits in `text`, left to right.
 std::vector<std::size_t> digit_groups(std::string_view text);
 
-// How a phone candidate is decided. kShortcuts skips the parses that the
-// phone-number library's metadata shows cannot confirm it, and reads a
-// candidate of plain digits from that metadata instead of parsing it;
-// kEveryRegion parses for one region after another until one confirms it,
-// and exists to check the shortcuts against. Both give the same answer for
-// every text.
-enum class PhoneTrial { kShortcuts, kEveryRegion };
-
 // Finds phone numbers: candidates picked by a fixed pattern, each confirmed
 // by parsing it for one region after another (40 regions, in order) and
 // checking validity and, for candidates written with separators, the digit
 // grouping of the number's national format. Reports "PHONE_NUMBER" with
 // score 0.75. Keeps nothing of a text after the call that reads it.
 // Built-in only: nothing derives from it.
+//
+// analyze() is the plain way, the reference for the engine's: every
+// candidate of the whole text, parsed for one region after another. The
+// planned search finds the same numbers around the text's digits and skips
+// the parses that the library's metadata shows cannot confirm a candidate.
 class PhoneRecognizer final : public BuiltinRecognizer {
  public:
-  explicit PhoneRecognizer(PhoneTrial trial = PhoneTrial::kShortcuts);
+  PhoneRecognizer();
 
   std::vector<std::string> supported_entities() const override { return {entity_type_}; }
   std::vector<Detection> analyze(std::string_view text, const std::vector<std::string>& entities,
@@ -54,15 +51,15 @@ class PhoneRecognizer final : public BuiltinRecognizer {
 
  private:
   // The phone numbers among the candidates in `text`, searched for in
-  // `windows` when given (as Regex::for_each_match_in takes them), else
-  // in the whole text.
+  // `windows` when given (as Regex::for_each_match_in takes them) and
+  // decided with the metadata's shortcuts, else in the whole text and
+  // decided by parsing.
   std::vector<Detection> find(std::string_view text,
                               const std::vector<Regex::Window>* windows) const;
 
   std::string entity_type_;
   std::vector<std::string> context_;
   double score_;
-  PhoneTrial trial_;
 };
 
 }  // namespace maradune::analyzer

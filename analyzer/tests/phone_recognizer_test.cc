@@ -6,7 +6,11 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
+
+#include "phone_candidate.h"
+#include "phone_regions.h"
 
 namespace maradune::analyzer {
 namespace {
@@ -164,9 +168,9 @@ TEST(PhoneRecognizerTest, WritesNothingToTheStandardStreams) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-// A recognizer built to parse for every region in turn finds what the
-// default one finds, on text mixing numbers with dates, amounts and codes.
-TEST(PhoneRecognizerTest, EveryRegionTrialFindsTheSame) {
+// The shortcuts decide each candidate as parsing for every region in turn
+// does (analyze()), on text mixing numbers with dates, amounts and codes.
+TEST(PhoneRecognizerTest, ShortcutsDecideAsParsingDoes) {
   std::uint32_t state = 99;
   auto next = [&state](std::uint32_t bound) {
     state = state * 1664525u + 1013904223u;
@@ -189,9 +193,16 @@ TEST(PhoneRecognizerTest, EveryRegionTrialFindsTheSame) {
     }
     text += next(2) == 0 ? ", " : "; ";
   }
-  const std::vector<Span> found = find(text);
-  EXPECT_GT(found.size(), 20u);
-  EXPECT_EQ(spans(PhoneRecognizer(PhoneTrial::kEveryRegion).analyze(text, kPhone, nullptr)), found);
+  std::vector<std::pair<std::size_t, std::size_t>> shortcut;
+  for (const Regex::Match& m : phone_candidate_regex().find_all(text)) {
+    if (accepting_region(text.substr(m.start, m.end - m.start), kPhoneRegions)) {
+      shortcut.emplace_back(m.start, m.end);
+    }
+  }
+  std::vector<std::pair<std::size_t, std::size_t>> parsed;
+  for (const Span& s : find(text)) parsed.emplace_back(std::get<0>(s), std::get<1>(s));
+  EXPECT_GT(parsed.size(), 20u);
+  EXPECT_EQ(shortcut, parsed);
 }
 
 TEST(PhoneRecognizerTest, SharedAcrossThreads) {

@@ -8,24 +8,17 @@
 
 #include "default_engine.h"
 #include "maradune/analyzer/analyzer_engine.h"
-#include "phone_recognizer.h"
 #include "plain_path.h"
 
 namespace maradune::analyzer {
 
 // The reference the engine's shortcuts are checked against: the default
-// registry on the plain path, with phone candidates parsed for every
-// region in turn. The one place that builds it, for the tests and the
+// registry on the plain path (where phone candidates are parsed for every
+// region in turn). The one place that builds it, for the tests and the
 // fuzz targets.
 inline std::unique_ptr<AnalyzerEngine> reference_engine() {
-  std::vector<std::unique_ptr<Recognizer>> recognizers = default_recognizers();
-  for (auto& r : recognizers) {
-    if (dynamic_cast<const PhoneRecognizer*>(r.get()) != nullptr) {
-      r = std::make_unique<PhoneRecognizer>(PhoneTrial::kEveryRegion);
-    }
-  }
   return std::make_unique<AnalyzerEngine>(
-      plain_path_engine(std::move(recognizers), default_nlp_engines()));
+      plain_path_engine(default_recognizers(), default_nlp_engines()));
 }
 
 // What the reference finds. Its own analyze() says all; kept for the fuzz
