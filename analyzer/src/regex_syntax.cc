@@ -169,34 +169,6 @@ Margins char_margins(const Node& node, const icu::UnicodeSet& chars) {
 
 }  // namespace
 
-std::string widen_word_classes(std::string_view program) {
-  // Outside ASCII every character passes either test.
-  const std::string& word = word_class_members();
-  const std::string non_word_class = "[^" + word + "]";
-  const std::string word_class = "[" + word + "]";
-  std::string out;
-  size_t i = 0;
-  bool escaped = false;  // the character at i follows an unpaired backslash
-  while (i < program.size()) {
-    if (escaped) {
-      out.push_back(program[i++]);
-      escaped = false;
-    } else if (program[i] == '\\') {
-      out.push_back(program[i++]);
-      escaped = true;
-    } else if (program.compare(i, non_word_class.size(), non_word_class) == 0) {
-      out += "[^0-9A-Z_a-z]";
-      i += non_word_class.size();
-    } else if (program.compare(i, word_class.size(), word_class) == 0) {
-      out += "[0-9A-Z_a-z\\x{80}-\\x{10FFFF}]";
-      i += word_class.size();
-    } else {
-      out.push_back(program[i++]);
-    }
-  }
-  return out;
-}
-
 bool pattern_requires(std::string_view pattern, const icu::UnicodeSet& chars) {
   std::string error;
   NodePtr root = parse_pattern(pattern, &error);

@@ -62,12 +62,6 @@ enum class ClassWidth {
 bool translate_pattern(std::string_view pattern, TranslatedPattern* out, std::string* error,
                        ClassWidth width = ClassWidth::kExact);
 
-// `program` (a translated pattern's main or at_start) with every
-// word-character class, and its complement, widened to a test of ASCII
-// characters only. The result matches wherever `program` does, and at some
-// non-ASCII neighbours besides; it compiles far faster.
-std::string widen_word_classes(std::string_view program);
-
 // Whether every match of `pattern` (the syntax translate_pattern takes)
 // holds at least one character of `chars`, so that a text without such a
 // character has no match. False when the pattern does not parse.
