@@ -11,6 +11,7 @@
 #include "maradune/base/stable_merge_sort.h"
 #include "maradune/base/utf8.h"
 #include "operator_registry.h"
+#include "text_builder.h"
 
 namespace maradune::anonymizer {
 namespace {
@@ -118,14 +119,14 @@ Result<AnonymizeOutcome> AnonymizingEngine::anonymize(std::string_view text,
   std::unordered_map<const OperatorSetting*, ParamMap> working_params;
 
   AnonymizeOutcome outcome;
-  outcome.text.reserve(text.size());
+  TextBuilder output(text.size());
   std::uint64_t cursor = 0;
   for (const DetectedSpan& span : spans) {
     base::interruption_point();
     // Only an empty span sharing its start with a longer kept span placed
     // before it lands here.
     if (span.start < cursor) continue;
-    outcome.text.append(text.substr(cursor, span.start - cursor));
+    output.append(text.substr(cursor, span.start - cursor));
 
     const OperatorSetting& setting = choose_setting(settings, span.entity_type);
     const AnonymizeOperator* op = registry_->find_anonymize_operator(setting.operator_name);
@@ -139,8 +140,8 @@ Result<AnonymizeOutcome> AnonymizingEngine::anonymize(std::string_view text,
     Result<std::string> replacement = op->apply(text.substr(span.start, span.end - span.start), params);
     if (!replacement.ok()) return replacement.error();
 
-    const std::uint64_t start = outcome.text.size();
-    outcome.text.append(replacement.value());
+    const std::uint64_t start = output.size();
+    output.append(replacement.value());
     if (options.record_replacements) {
       AnonymizedItem item;
       item.score = span.score;
@@ -148,12 +149,15 @@ Result<AnonymizeOutcome> AnonymizingEngine::anonymize(std::string_view text,
       item.text = std::move(replacement).value();
       item.operator_name = setting.operator_name;
       item.start = start;
-      item.end = outcome.text.size();
+      item.end = output.size();
       outcome.replacements.push_back(std::move(item));
     }
     cursor = span.end;
   }
-  outcome.text.append(text.substr(cursor));
+  output.append(text.substr(cursor));
+  // The spans are done with: the memory they hold serves the output's join.
+  std::vector<DetectedSpan>().swap(spans);
+  outcome.text = output.take();
   order_last_first(outcome.replacements);
   return outcome;
 }

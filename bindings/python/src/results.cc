@@ -1,10 +1,9 @@
 #include "results.h"
 
-#include <array>
 #include <cstdint>
-#include <span>
 
 #include "errors.h"
+#include "maradune/base/interruption.h"
 #include "offsets.h"
 #include "py_ref.h"
 
@@ -52,42 +51,63 @@ bool set_item(PyObject* dict, PyObject* key, PyObject* value) {
   return false;
 }
 
+constexpr std::size_t kDictsBetweenSignalChecks = 4096;
+
 }  // namespace
 
-PyObject* detections_to_list(std::string_view text, std::size_t text_chars,
-                             const std::vector<analyzer::Detection>& detections) {
-  // A paragraph's few detections need no allocation for their offsets.
-  std::array<std::uint64_t, 64> inline_offsets;
-  std::vector<std::uint64_t> many_offsets;
-  std::span<std::uint64_t> offsets(inline_offsets);
-  if (detections.size() * 2 > inline_offsets.size()) {
-    many_offsets.resize(detections.size() * 2);
-    offsets = many_offsets;
+bool reduce_detections(std::string_view text, std::size_t text_chars,
+                       std::vector<analyzer::Detection> detections, DetectionRows* rows) {
+  const std::size_t n = detections.size();
+  rows->entity_types.clear();
+  rows->entity_type_of.resize(n);
+  rows->offsets.resize(2 * n);
+  rows->scores.resize(n);
+  std::uint32_t last = 0;  // a recognizer's detections come together
+  for (std::size_t i = 0; i < n; ++i) {
+    base::interruption_point();
+    const analyzer::Detection& d = detections[i];
+    std::vector<analyzer::SharedString>& types = rows->entity_types;
+    if (types.empty() || !types[last].same_as(d.entity_type)) {
+      last = 0;
+      while (last < types.size() && types[last].get() != d.entity_type.get()) ++last;
+      if (last == types.size()) types.push_back(d.entity_type);
+    }
+    rows->entity_type_of[i] = last;
+    rows->offsets[2 * i] = d.start;
+    rows->offsets[2 * i + 1] = d.end;
+    rows->scores[i] = d.score;
   }
-  offsets = offsets.first(detections.size() * 2);
-  for (std::size_t i = 0; i < detections.size(); ++i) {
-    offsets[2 * i] = detections[i].start;
-    offsets[2 * i + 1] = detections[i].end;
-  }
-  if (!to_char_offsets(text, text_chars, offsets)) {
-    raise_panic("detection span lies outside the text or inside a character");
-    return nullptr;
-  }
+  std::vector<analyzer::Detection>().swap(detections);
+  return to_char_offsets(text, text_chars, rows->offsets);
+}
+
+PyObject* rows_to_list(const DetectionRows& rows) {
   const ResultKeys* keys = result_keys();
   if (keys == nullptr) return raise_null_object();
+  std::vector<PyRef> types;
+  types.reserve(rows.entity_types.size());
+  for (const analyzer::SharedString& type : rows.entity_types) {
+    types.emplace_back(text_to_str(type.get()));
+    if (!types.back()) return nullptr;
+  }
 
-  PyRef list(PyList_New(static_cast<Py_ssize_t>(detections.size())));
+  const std::size_t n = rows.scores.size();
+  PyRef list(PyList_New(static_cast<Py_ssize_t>(n)));
   if (!list) return raise_null_object();
-  for (std::size_t i = 0; i < detections.size(); ++i) {
-    const analyzer::Detection& d = detections[i];
+  for (std::size_t i = 0; i < n; ++i) {
+    // A few milliseconds of dicts between checks: a million of them take
+    // about a second.
+    if (i % kDictsBetweenSignalChecks == kDictsBetweenSignalChecks - 1 &&
+        PyErr_CheckSignals() != 0) {
+      return nullptr;
+    }
     PyRef dict(PyDict_New());
     if (!dict) return raise_null_object();
     if (!set_item(dict.get(), keys->entity_type,
-                  PyUnicode_FromStringAndSize(d.entity_type.data(),
-                                              static_cast<Py_ssize_t>(d.entity_type.size()))) ||
-        !set_item(dict.get(), keys->start, PyLong_FromUnsignedLongLong(offsets[2 * i])) ||
-        !set_item(dict.get(), keys->end, PyLong_FromUnsignedLongLong(offsets[2 * i + 1])) ||
-        !set_item(dict.get(), keys->score, PyFloat_FromDouble(d.score))) {
+                  Py_NewRef(types[rows.entity_type_of[i]].get())) ||
+        !set_item(dict.get(), keys->start, PyLong_FromUnsignedLongLong(rows.offsets[2 * i])) ||
+        !set_item(dict.get(), keys->end, PyLong_FromUnsignedLongLong(rows.offsets[2 * i + 1])) ||
+        !set_item(dict.get(), keys->score, PyFloat_FromDouble(rows.scores[i]))) {
       return nullptr;
     }
     if (PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), dict.release()) != 0) {

@@ -2,6 +2,7 @@
 #define MARADUNE_PYTHON_RESULTS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,17 +12,33 @@
 
 namespace maradune::python {
 
-// A new list with one dict per detection, in order, with the keys
-// "entity_type", "start", "end", "score" in that order; "start" and "end"
-// are code-point offsets into `text`, whose length in code points is
-// `text_chars`. Null with an exception set on failure; a detection whose
-// span is not on `text`'s character boundaries is an internal fault
-// (PanicException).
-PyObject* detections_to_list(std::string_view text, std::size_t text_chars,
-                             const std::vector<analyzer::Detection>& detections);
+// What a result list shows of detections, without the detections: each
+// entity type once, and per detection its type, its offsets in code points
+// and its score. About 28 bytes a detection where a detection takes 56 and
+// its dict some 300.
+struct DetectionRows {
+  std::vector<analyzer::SharedString> entity_types;  // distinct, by first use
+  std::vector<std::uint32_t> entity_type_of;         // per detection, into entity_types
+  std::vector<std::uint64_t> offsets;                // per detection its start and end
+  std::vector<double> scores;                        // per detection
+};
 
-// A new str holding `text` (UTF-8). Null with PanicException when the
-// interpreter cannot create it.
+// Reduces `detections` (consumed, and released before this returns) to
+// rows, their offsets turned into code-point offsets into `text`, whose
+// length in code points is `text_chars`. Needs no interpreter lock and
+// passes interruption points. False, with `rows` unspecified, when a
+// detection's span is not on `text`'s character boundaries.
+bool reduce_detections(std::string_view text, std::size_t text_chars,
+                       std::vector<analyzer::Detection> detections, DetectionRows* rows);
+
+// A new list with one dict per row, in order, with the keys "entity_type",
+// "start", "end", "score" in that order; the dicts of one entity type share
+// its str. Checks for pending signals every few thousand dicts. Null with
+// an exception set on failure, the list and its dicts released.
+PyObject* rows_to_list(const DetectionRows& rows);
+
+// A new str holding `text` (UTF-8). Null with the interpreter's exception
+// (MemoryError) when it cannot create it.
 PyObject* text_to_str(std::string_view text);
 
 // A new list with one str per text, in order. Null with an exception set.
