@@ -80,6 +80,8 @@ std::vector<anonymizer::DetectedSpan> detected_spans(std::vector<analyzer::Detec
 PyObject* anonymize_text(AnonymizeArguments arguments) {
   anonymizer::OperatorSettingMap settings;
   settings.emplace("DEFAULT", default_setting(arguments));
+  // Built, the first time, with the lock released by its own means.
+  const analyzer::AnalyzerEngine& analyzer = shared_engine();
   std::optional<anonymizer::Result<anonymizer::AnonymizeOutcome>> outcome;
   {
     EngineWork work(arguments.text.size());
@@ -87,7 +89,7 @@ PyObject* anonymize_text(AnonymizeArguments arguments) {
         std::move(arguments.entities), arguments.score_threshold, std::nullopt, std::nullopt);
     analyze_options.interrupt_requested = work.interrupt_requested();
     std::vector<anonymizer::DetectedSpan> spans = detected_spans(
-        shared_engine().analyze(arguments.text, arguments.language, analyze_options));
+        analyzer.analyze(arguments.text, arguments.language, analyze_options));
     // Only the text is returned: the engine need not list the replacements.
     anonymizer::AnonymizeOptions anonymize_options;
     anonymize_options.record_replacements = false;
@@ -104,7 +106,7 @@ PyObject* anonymize_text(AnonymizeArguments arguments) {
     Py_DECREF(text);
     return nullptr;
   }
-  return text_to_str(outcome->value().text);
+  return output_to_str(std::move(outcome->value().text));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "errors.h"
 #include "maradune/base/interruption.h"
+#include "maradune/base/utf8.h"
 #include "offsets.h"
 #include "py_ref.h"
 
@@ -52,6 +53,9 @@ bool set_item(PyObject* dict, PyObject* key, PyObject* value) {
 }
 
 constexpr std::size_t kDictsBetweenSignalChecks = 4096;
+
+// A long output is decoded in pieces of this size, a few milliseconds each.
+constexpr std::size_t kPieceBytes = std::size_t{8} << 20;
 
 }  // namespace
 
@@ -120,6 +124,26 @@ PyObject* rows_to_list(const DetectionRows& rows) {
 PyObject* text_to_str(std::string_view text) {
   PyObject* str = PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
   return str != nullptr ? str : raise_null_object();
+}
+
+PyObject* output_to_str(std::string text) {
+  if (text.size() <= kPieceBytes) return text_to_str(text);
+  PyRef pieces(PyList_New(0));
+  if (!pieces) return raise_null_object();
+  const std::string_view whole(text);
+  for (std::size_t start = 0; start < whole.size();) {
+    const std::size_t end = base::floor_char_boundary(whole, start + kPieceBytes);
+    PyRef piece(text_to_str(whole.substr(start, end - start)));
+    if (!piece) return nullptr;
+    if (PyList_Append(pieces.get(), piece.get()) != 0) return fail_with_pending_error();
+    if (PyErr_CheckSignals() != 0) return nullptr;
+    start = end;
+  }
+  std::string().swap(text);
+  PyRef empty(PyUnicode_FromStringAndSize("", 0));
+  if (!empty) return raise_null_object();
+  PyObject* joined = PyUnicode_Join(empty.get(), pieces.get());
+  return joined != nullptr ? joined : fail_with_pending_error();
 }
 
 PyObject* texts_to_list(const std::vector<std::string>& texts) {

@@ -41,6 +41,11 @@ PyObject* rows_to_list(const DetectionRows& rows);
 // (MemoryError) when it cannot create it.
 PyObject* text_to_str(std::string_view text);
 
+// A new str holding `text` (UTF-8, consumed). A long text is decoded in
+// pieces, with a check for pending signals after each, and released before
+// the pieces are joined. Null with an exception set on failure.
+PyObject* output_to_str(std::string text);
+
 // A new list with one str per text, in order. Null with an exception set.
 PyObject* texts_to_list(const std::vector<std::string>& texts);
 
