@@ -44,7 +44,7 @@ bool convert_language_argument(const BoundArguments& bound, std::string_view* la
 }
 
 PyObject* analyze_to_list(const AnalyzerEngine& engine, AnalyzeArguments arguments) {
-  DetectionRows rows;
+  std::vector<DetectionRow> rows;
   bool in_text = false;
   {
     EngineWork work(arguments.text.size());

@@ -49,7 +49,8 @@ EngineWork::EngineWork(std::size_t text_bytes)
       check_(checks_signals_ ? std::function<bool()>([this] {
         return unlocked_.with_lock([] { return PyErr_CheckSignals() != 0; });
       })
-                             : std::function<bool()>()),
-      scope_(check_) {}
+                             : std::function<bool()>()) {
+  if (text_bytes >= kUnlockedTextBytes) scope_.emplace(check_);
+}
 
 }  // namespace maradune::python

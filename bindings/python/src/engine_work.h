@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 
 #include "interpreter_lock.h"
 #include "maradune/base/interruption.h"
@@ -34,7 +35,8 @@ class EngineWork {
   const bool checks_signals_;
   InterpreterLockRelease unlocked_;
   const std::function<bool()> check_;
-  const base::InterruptionScope scope_;
+  // For the module's own loops, which take long only on a long text.
+  std::optional<base::InterruptionScope> scope_;
 };
 
 }  // namespace maradune::python

@@ -1,6 +1,9 @@
 #include "results.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <span>
 
 #include "errors.h"
 #include "maradune/base/interruption.h"
@@ -60,58 +63,71 @@ constexpr std::size_t kPieceBytes = std::size_t{8} << 20;
 }  // namespace
 
 bool reduce_detections(std::string_view text, std::size_t text_chars,
-                       std::vector<analyzer::Detection> detections, DetectionRows* rows) {
-  const std::size_t n = detections.size();
-  rows->entity_types.clear();
-  rows->entity_type_of.resize(n);
-  rows->offsets.resize(2 * n);
-  rows->scores.resize(n);
-  std::uint32_t last = 0;  // a recognizer's detections come together
-  for (std::size_t i = 0; i < n; ++i) {
+                       std::vector<analyzer::Detection> detections,
+                       std::vector<DetectionRow>* rows) {
+  // A paragraph's few detections need no allocation for their offsets.
+  std::array<std::uint64_t, 64> inline_offsets;
+  std::vector<std::uint64_t> many_offsets;
+  std::span<std::uint64_t> offsets(inline_offsets);
+  if (detections.size() * 2 > inline_offsets.size()) {
+    many_offsets.resize(detections.size() * 2);
+    offsets = many_offsets;
+  }
+  offsets = offsets.first(detections.size() * 2);
+  for (std::size_t i = 0; i < detections.size(); ++i) {
     base::interruption_point();
-    const analyzer::Detection& d = detections[i];
-    std::vector<analyzer::SharedString>& types = rows->entity_types;
-    if (types.empty() || !types[last].same_as(d.entity_type)) {
-      last = 0;
-      while (last < types.size() && types[last].get() != d.entity_type.get()) ++last;
-      if (last == types.size()) types.push_back(d.entity_type);
-    }
-    rows->entity_type_of[i] = last;
-    rows->offsets[2 * i] = d.start;
-    rows->offsets[2 * i + 1] = d.end;
-    rows->scores[i] = d.score;
+    offsets[2 * i] = detections[i].start;
+    offsets[2 * i + 1] = detections[i].end;
+  }
+  if (!to_char_offsets(text, text_chars, offsets)) return false;
+  rows->clear();
+  rows->reserve(detections.size());
+  for (std::size_t i = 0; i < detections.size(); ++i) {
+    base::interruption_point();
+    rows->push_back({detections[i].entity_type, offsets[2 * i], offsets[2 * i + 1],
+                     detections[i].score});
   }
   std::vector<analyzer::Detection>().swap(detections);
-  return to_char_offsets(text, text_chars, rows->offsets);
+  return true;
 }
 
-PyObject* rows_to_list(const DetectionRows& rows) {
+PyObject* rows_to_list(const std::vector<DetectionRow>& rows) {
   const ResultKeys* keys = result_keys();
   if (keys == nullptr) return raise_null_object();
-  std::vector<PyRef> types;
-  types.reserve(rows.entity_types.size());
-  for (const analyzer::SharedString& type : rows.entity_types) {
-    types.emplace_back(text_to_str(type.get()));
-    if (!types.back()) return nullptr;
-  }
+  // The strs of the entity types last met, each made once for its dicts:
+  // a result holds a few types.
+  struct TypeStr {
+    const std::string* type = nullptr;
+    PyRef str;
+  };
+  std::array<TypeStr, 8> type_strs;
+  std::size_t next_slot = 0;
 
-  const std::size_t n = rows.scores.size();
-  PyRef list(PyList_New(static_cast<Py_ssize_t>(n)));
+  PyRef list(PyList_New(static_cast<Py_ssize_t>(rows.size())));
   if (!list) return raise_null_object();
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
     // A few milliseconds of dicts between checks: a million of them take
     // about a second.
     if (i % kDictsBetweenSignalChecks == kDictsBetweenSignalChecks - 1 &&
         PyErr_CheckSignals() != 0) {
       return nullptr;
     }
+    const DetectionRow& row = rows[i];
+    auto type = std::find_if(type_strs.begin(), type_strs.end(), [&](const TypeStr& t) {
+      return t.type == &row.entity_type.get();
+    });
+    if (type == type_strs.end()) {
+      type = type_strs.begin() + next_slot++ % type_strs.size();
+      type->type = &row.entity_type.get();
+      type->str.reset(text_to_str(row.entity_type.get()));
+      if (!type->str) return nullptr;
+    }
     PyRef dict(PyDict_New());
     if (!dict) return raise_null_object();
-    if (!set_item(dict.get(), keys->entity_type,
-                  Py_NewRef(types[rows.entity_type_of[i]].get())) ||
-        !set_item(dict.get(), keys->start, PyLong_FromUnsignedLongLong(rows.offsets[2 * i])) ||
-        !set_item(dict.get(), keys->end, PyLong_FromUnsignedLongLong(rows.offsets[2 * i + 1])) ||
-        !set_item(dict.get(), keys->score, PyFloat_FromDouble(rows.scores[i]))) {
+    if (!set_item(dict.get(), keys->entity_type, Py_NewRef(type->str.get())) ||
+        !set_item(dict.get(), keys->start, PyLong_FromUnsignedLongLong(row.start)) ||
+        !set_item(dict.get(), keys->end, PyLong_FromUnsignedLongLong(row.end)) ||
+        !set_item(dict.get(), keys->score, PyFloat_FromDouble(row.score))) {
       return nullptr;
     }
     if (PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), dict.release()) != 0) {

@@ -12,15 +12,13 @@
 
 namespace maradune::python {
 
-// What a result list shows of detections, without the detections: each
-// entity type once, and per detection its type, its offsets in code points
-// and its score. About 28 bytes a detection where a detection takes 56 and
-// its dict some 300.
-struct DetectionRows {
-  std::vector<analyzer::SharedString> entity_types;  // distinct, by first use
-  std::vector<std::uint32_t> entity_type_of;         // per detection, into entity_types
-  std::vector<std::uint64_t> offsets;                // per detection its start and end
-  std::vector<double> scores;                        // per detection
+// What a result dict shows of one detection: 32 bytes where a detection
+// takes 56 and its dict some 300. Offsets are in code points.
+struct DetectionRow {
+  analyzer::SharedString entity_type;
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  double score = 0.0;
 };
 
 // Reduces `detections` (consumed, and released before this returns) to
@@ -29,13 +27,14 @@ struct DetectionRows {
 // passes interruption points. False, with `rows` unspecified, when a
 // detection's span is not on `text`'s character boundaries.
 bool reduce_detections(std::string_view text, std::size_t text_chars,
-                       std::vector<analyzer::Detection> detections, DetectionRows* rows);
+                       std::vector<analyzer::Detection> detections,
+                       std::vector<DetectionRow>* rows);
 
 // A new list with one dict per row, in order, with the keys "entity_type",
-// "start", "end", "score" in that order; the dicts of one entity type share
-// its str. Checks for pending signals every few thousand dicts. Null with
-// an exception set on failure, the list and its dicts released.
-PyObject* rows_to_list(const DetectionRows& rows);
+// "start", "end", "score" in that order; dicts of one entity type share its
+// str. Checks for pending signals every few thousand dicts. Null with an
+// exception set on failure, the list and its dicts released.
+PyObject* rows_to_list(const std::vector<DetectionRow>& rows);
 
 // A new str holding `text` (UTF-8). Null with the interpreter's exception
 // (MemoryError) when it cannot create it.
