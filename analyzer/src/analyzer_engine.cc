@@ -328,9 +328,9 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
   // Context words.
   interruption_point();
   if (scan_for_context) {
-    enhance_with_context_in_text(detections, text, options.context, context_);
+    enhance_with_context_in_text(detections, text, options.context, context_, options.explain);
   } else {
-    enhance_with_context(detections, nlp.tokens, options.context, context_);
+    enhance_with_context(detections, nlp.tokens, options.context, context_, options.explain);
   }
 
   interruption_point();
@@ -342,7 +342,13 @@ std::vector<Detection> AnalyzerEngine::analyze(std::string_view text, std::strin
   apply_allow_list(text, options, detections);
 
   select_and_order(detections);
-  return found.take(std::move(detections));
+  std::vector<Detection> result = found.take(std::move(detections));
+  // Unasked for, the recognizers' explanations would be stale: the context
+  // step left them as they were.
+  if (!options.explain) {
+    for (Detection& d : result) d.explanation.reset();
+  }
+  return result;
 }
 
 }  // namespace maradune::analyzer

@@ -150,12 +150,14 @@ class LoweredContext {
 };
 
 // The state of one context step: the caller's words, looked up by hash so
-// that many of them cost no more per detection than a few, and the lowered
-// context lists met most recently.
+// that many of them cost no more per detection than a few, the lowered
+// context lists met most recently, and the explanations raised most
+// recently.
 class ContextStep {
  public:
-  ContextStep(const std::vector<std::string>& request_words, const ContextSettings& params)
-      : params_(params) {
+  ContextStep(const std::vector<std::string>& request_words, const ContextSettings& params,
+              bool explain)
+      : params_(params), explain_(explain) {
     if (request_words.empty()) return;
     requests_.reserve(request_words.size());
     for (const std::string& w : request_words) requests_.insert(unicode_lower(w));
@@ -183,29 +185,61 @@ class ContextStep {
 
   // Raises `d` on a hit: the first window token equal to one of its words,
   // else the first of its words the caller gave.
-  void raise(Detection& d, LoweredContext& words, const std::string* window_hit) const {
+  void raise(Detection& d, LoweredContext& words, const std::string* window_hit) {
     const std::string* hit = window_hit != nullptr ? window_hit : words.request_hit();
     if (hit == nullptr) return;
     const double old = d.score;
     const double sum = old + params_.boost;
     const double capped = std::isnan(sum) ? 1.0 : std::min(sum, 1.0);
     const double raised = capped < params_.min_score ? params_.min_score : capped;
-    if (d.explanation) {
-      d.explanation->context_gain = raised - old;
-      d.explanation->context_word = *hit;
-      d.explanation->score = raised;
+    if (explain_ && d.explanation) {
+      d.explanation = raised_explanation(d.explanation, old, raised, *hit);
     }
     d.score = raised;
   }
 
  private:
   static constexpr size_t kKnownLists = 8;
+  static constexpr size_t kKnownRaises = 8;
+
+  // An explanation as a hit on `word` leaves `from`, the explanation of a
+  // detection of score `old`.
+  struct Raised {
+    SharedOptional<MatchExplanation> from;  // held, so no other takes its address
+    double old = 0.0;
+    SharedString word;
+    SharedOptional<MatchExplanation> to;
+  };
+
+  // `from` raised to `raised` by `word`. Detections made alike share an
+  // explanation, and those raised alike share the raised one rather than
+  // a copy each: on dense text the copies would outweigh the text.
+  SharedOptional<MatchExplanation> raised_explanation(
+      const SharedOptional<MatchExplanation>& from, double old, double raised,
+      const std::string& word) {
+    const MatchExplanation* source = &*from;
+    for (const std::optional<Raised>& r : raises_) {
+      if (r && &*r->from == source && r->old == old && *r->word == word) return r->to;
+    }
+    std::optional<Raised>& slot = raises_[next_raise_];
+    next_raise_ = (next_raise_ + 1) % kKnownRaises;
+    SharedString shared_word(word);
+    MatchExplanation e = *source;
+    e.context_gain = raised - old;
+    e.context_word = shared_word;
+    e.score = raised;
+    slot.emplace(Raised{from, old, std::move(shared_word), Shared<MatchExplanation>(std::move(e))});
+    return slot->to;
+  }
 
   const ContextSettings& params_;
+  const bool explain_;
   std::unordered_set<std::string> requests_;
   std::array<std::optional<LoweredContext>, kKnownLists> known_;
   size_t next_slot_ = 0;
   LoweredContext* last_ = nullptr;
+  std::array<std::optional<Raised>, kKnownRaises> raises_;
+  size_t next_raise_ = 0;
 };
 
 // The window of `d` in a token list, as index ranges: up to `tokens_before`
@@ -271,8 +305,8 @@ std::vector<Detection*> pointers_to(std::vector<Detection>& detections) {
 void enhance_with_context(const std::vector<Detection*>& detections,
                           const std::vector<Token>& tokens,
                           const std::vector<std::string>& request_words,
-                          const ContextSettings& params) {
-  ContextStep step(request_words, params);
+                          const ContextSettings& params, bool explain) {
+  ContextStep step(request_words, params, explain);
   for (Detection* d : detections) {
     if (!ContextStep::examines(*d)) continue;
     LoweredContext& words = step.context_of(*d);
@@ -282,8 +316,8 @@ void enhance_with_context(const std::vector<Detection*>& detections,
 
 void enhance_with_context(std::vector<Detection>& detections, const std::vector<Token>& tokens,
                           const std::vector<std::string>& request_words,
-                          const ContextSettings& params) {
-  enhance_with_context(pointers_to(detections), tokens, request_words, params);
+                          const ContextSettings& params, bool explain) {
+  enhance_with_context(pointers_to(detections), tokens, request_words, params, explain);
 }
 
 bool context_fits_text_scan(const ContextSettings& params) {
@@ -293,8 +327,8 @@ bool context_fits_text_scan(const ContextSettings& params) {
 void enhance_with_context_in_text(const std::vector<Detection*>& detections,
                                   std::string_view text,
                                   const std::vector<std::string>& request_words,
-                                  const ContextSettings& params) {
-  ContextStep step(request_words, params);
+                                  const ContextSettings& params, bool explain) {
+  ContextStep step(request_words, params, explain);
   // The scan reads the text once from front to back, so the detections are
   // visited in order of their starts; each is judged on its own, so the
   // order does not change any result, nor does that of equal starts.
@@ -346,8 +380,8 @@ void enhance_with_context_in_text(const std::vector<Detection*>& detections,
 
 void enhance_with_context_in_text(std::vector<Detection>& detections, std::string_view text,
                                   const std::vector<std::string>& request_words,
-                                  const ContextSettings& params) {
-  enhance_with_context_in_text(pointers_to(detections), text, request_words, params);
+                                  const ContextSettings& params, bool explain) {
+  enhance_with_context_in_text(pointers_to(detections), text, request_words, params, explain);
 }
 
 ScopedWholeTextTokens::ScopedWholeTextTokens() : previous_(whole_text_tokens) {

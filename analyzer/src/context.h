@@ -19,18 +19,20 @@ namespace maradune::analyzer {
 // `request_words`. Both sides are compared in full Unicode lower case.
 // Detections with no context words or a score of 1.0 or more are left
 // alone. A raised score is max(min_score, min(score + boost, 1.0)), 1.0 when
-// the sum is not a number; an explanation, when present, records the new
-// score, the gain and the word. Never adds or removes a detection. `tokens`
+// the sum is not a number. When `explain` is true an explanation, when
+// present, records the new score, the gain and the word (detections raised
+// alike from one explanation share the raised one); when false explanations
+// are left untouched. Never adds or removes a detection. `tokens`
 // must be in text order and not overlap. Time is linear in the detections,
 // the request words and their lengths, plus a binary search per detection.
 // The detections are given by pointer, none null and no two the same.
 void enhance_with_context(const std::vector<Detection*>& detections,
                           const std::vector<Token>& tokens,
                           const std::vector<std::string>& request_words,
-                          const ContextSettings& params);
+                          const ContextSettings& params, bool explain = true);
 void enhance_with_context(std::vector<Detection>& detections, const std::vector<Token>& tokens,
                           const std::vector<std::string>& request_words,
-                          const ContextSettings& params);
+                          const ContextSettings& params, bool explain = true);
 
 // Whether enhance_with_context_in_text() serves `params`: no tokens after a
 // detection, and a window small enough to keep at hand.
@@ -43,10 +45,10 @@ bool context_fits_text_scan(const ContextSettings& params);
 void enhance_with_context_in_text(const std::vector<Detection*>& detections,
                                   std::string_view text,
                                   const std::vector<std::string>& request_words,
-                                  const ContextSettings& params);
+                                  const ContextSettings& params, bool explain = true);
 void enhance_with_context_in_text(std::vector<Detection>& detections, std::string_view text,
                                   const std::vector<std::string>& request_words,
-                                  const ContextSettings& params);
+                                  const ContextSettings& params, bool explain = true);
 
 // While one lives on a thread, analyses on that thread take the whole-text
 // tokens of their stage even where reading before each detection would do,

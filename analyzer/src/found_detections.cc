@@ -14,20 +14,26 @@ namespace {
 constexpr std::uint32_t kDropped = std::numeric_limits<std::uint32_t>::max();
 
 template <typename T>
-void trim(std::vector<T>& items) {
-  if (items.capacity() - items.size() > items.size() / 8) items.shrink_to_fit();
-}
-
-template <typename T>
 void release(std::vector<T>& items) {
   std::vector<T>().swap(items);
+}
+
+// Puts each items[i] at dest[i], in place. `dest` must be a permutation
+// of 0..items.size()-1; it is consumed.
+void permute(std::vector<Detection>& items, std::vector<std::uint32_t>& dest) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    while (dest[i] != i) {
+      const std::uint32_t j = dest[i];
+      std::swap(items[i], items[j]);
+      std::swap(dest[i], dest[j]);
+    }
+  }
 }
 
 }  // namespace
 
 void FoundDetections::add(std::vector<Detection> found) {
   if (found.empty()) return;
-  trim(found);
   lists_.push_back(std::move(found));
 }
 
@@ -51,6 +57,10 @@ std::vector<Detection> FoundDetections::take(std::vector<Detection*> chosen) {
     return result;
   }
   const std::size_t count = chosen.size();
+  if (count == 0) {
+    lists_.clear();
+    return result;
+  }
 
   // slots[l][i]: where detection i of list l goes in the result.
   std::vector<std::pair<const Detection*, std::size_t>> list_at;  // by address
@@ -72,8 +82,7 @@ std::vector<Detection> FoundDetections::take(std::vector<Detection*> chosen) {
   }
   release(chosen);
 
-  // First each list sheds what is not chosen, so that the result, once
-  // made, is held besides no more than the chosen detections.
+  // Each list sheds what is not chosen, in place.
   for (std::size_t l = 0; l < lists_.size(); ++l) {
     std::vector<Detection>& list = lists_[l];
     std::vector<std::uint32_t>& slot = slots[l];
@@ -85,11 +94,39 @@ std::vector<Detection> FoundDetections::take(std::vector<Detection*> chosen) {
     }
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
     slot.resize(kept);
-    trim(list);
-    trim(slot);
   }
-  result.resize(count);
+
+  // The result takes the room of the list that fits it most tightly, so
+  // that no detection is held twice: that list's own are put in their
+  // places there, the free places filled from the other lists. Room more
+  // than twice the result's is not kept for the caller; without a list that
+  // fits, the result is made apart.
+  std::size_t host = lists_.size();
   for (std::size_t l = 0; l < lists_.size(); ++l) {
+    const std::size_t room = lists_[l].capacity();
+    if (room >= count && room / 2 <= count &&
+        (host == lists_.size() || room < lists_[host].capacity())) {
+      host = l;
+    }
+  }
+  if (host < lists_.size()) {
+    result = std::move(lists_[host]);
+    std::vector<std::uint32_t> dest = std::move(slots[host]);
+    dest.reserve(count);
+    {
+      std::vector<bool> taken(count, false);
+      for (std::uint32_t s : dest) taken[s] = true;
+      for (std::uint32_t s = 0; s < count; ++s) {
+        if (!taken[s]) dest.push_back(s);
+      }
+    }
+    result.resize(count);
+    permute(result, dest);
+  } else {
+    result.resize(count);
+  }
+  for (std::size_t l = 0; l < lists_.size(); ++l) {
+    if (l == host) continue;
     for (std::size_t i = 0; i < lists_[l].size(); ++i) result[slots[l][i]] = std::move(lists_[l][i]);
     release(lists_[l]);
     release(slots[l]);

@@ -12,8 +12,8 @@ namespace maradune::analyzer {
 // at once, and on dense text the detections outweigh the text severalfold.
 class FoundDetections {
  public:
-  // Takes over one recognizer's list (trimmed to its size when it holds
-  // much more room than detections).
+  // Takes over one recognizer's list as it is: trimming it to its size
+  // would copy it.
   void add(std::vector<Detection> found);
 
   // Pointers to every detection, in the order they were added; valid until
@@ -22,8 +22,10 @@ class FoundDetections {
 
   // The detections that `chosen` points at (pointers() of this list, no
   // two the same), moved out in that order; every other detection is
-  // destroyed and this list left empty. Besides the result it holds at
-  // most the chosen detections and four bytes per detection at once.
+  // destroyed and this list left empty. The result takes the room of a
+  // list that holds them all in at most twice the room they need, so that
+  // no detection is held twice; without one it is made apart. Besides the
+  // lists and the result it holds about nine bytes per detection.
   std::vector<Detection> take(std::vector<Detection*> chosen);
 
  private:

@@ -12,6 +12,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "default_nlp_engine.h"
@@ -546,6 +547,91 @@ TEST(ContextTest, ManyRequestWordsAndDetectionsStayLinear) {
         i % 2 == 0 ? std::nullopt : std::optional<SharedString>("word79999");
     ASSERT_EQ(detections[i].explanation->context_word, want) << i;
     ASSERT_EQ(listed[i].explanation->context_word, want) << i;
+  }
+}
+
+// Where a detection's explanation lives: detections holding the same one
+// give the same address.
+const MatchExplanation* explanation_at(const Detection& d) {
+  return &*std::as_const(d.explanation);
+}
+
+// Detections made alike, as recognizers make them: one explanation shared
+// by all, raised by "phone" or "other" just before them, or by nothing, or
+// already at 1.0.
+struct AlikeDetections {
+  AlikeDetections() {
+    MatchExplanation e;
+    e.recognizer_name = "TestRecognizer";
+    e.raw_score = 0.5;
+    e.score = 0.5;
+    shared = Shared<MatchExplanation>(e);
+    const Shared<std::vector<std::string>> words = std::vector<std::string>{"phone", "other"};
+    for (int i = 0; i < 300; ++i) {
+      text += i % 3 == 0 ? "phone " : i % 3 == 1 ? "other " : "";
+      Detection d;
+      d.entity_type = "PHONE_NUMBER";
+      d.context = words;
+      d.start = text.size();
+      text += std::to_string(5550 + i);
+      d.end = text.size();
+      d.score = i % 7 == 0 ? 1.0 : 0.5;
+      d.explanation = shared;
+      detections.push_back(d);
+      text += " x x x x x ";  // each window holds one detection's words only
+    }
+  }
+
+  std::string text;
+  Shared<MatchExplanation> shared;
+  std::vector<Detection> detections;
+};
+
+// Without explaining, both ways raise the same scores as with it and leave
+// every explanation where it was, shared and unchanged; with it, the
+// detections raised alike share one raised explanation rather than a copy
+// each, and changing one detection's leaves the others' alone.
+TEST(ContextTest, ExplainingDecidesOnlyTheExplanations) {
+  for (const bool scan : {false, true}) {
+    SCOPED_TRACE(scan ? "text scan" : "token list");
+    const AlikeDetections made;
+    const Tokenized tokenized = tokenize(made.text);
+    auto enhance = [&](std::vector<Detection>& ds, bool explain) {
+      if (scan) {
+        enhance_with_context_in_text(ds, made.text, {}, {}, explain);
+      } else {
+        enhance_with_context(ds, tokenized, {}, {}, explain);
+      }
+    };
+    std::vector<Detection> explained = made.detections;
+    std::vector<Detection> bare = made.detections;
+    enhance(explained, true);
+    enhance(bare, false);
+
+    std::map<const MatchExplanation*, std::string> raised_by;
+    for (size_t i = 0; i < made.detections.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Detection& e = explained[i];
+      const Detection& b = bare[i];
+      ASSERT_EQ(b.score, e.score);
+      EXPECT_EQ(explanation_at(b), explanation_at(made.detections[i]));
+      EXPECT_FALSE(b.explanation->context_word.has_value());
+      EXPECT_EQ(b.explanation->score, 0.5);
+      const bool raised = e.score != made.detections[i].score;
+      ASSERT_EQ(e.explanation->context_word.has_value(), raised);
+      if (!raised) continue;
+      EXPECT_EQ(e.explanation->score, e.score);
+      EXPECT_EQ(e.explanation->context_gain, e.score - 0.5);
+      raised_by.emplace(explanation_at(e), *e.explanation->context_word);
+    }
+    EXPECT_EQ(raised_by.size(), 2u);  // one for "phone", one for "other"
+    EXPECT_EQ(made.shared->score, 0.5);
+
+    Detection& first = explained[3];
+    Detection& second = explained[6];
+    ASSERT_EQ(explanation_at(first), explanation_at(second));
+    first.explanation->context_word = "changed";
+    EXPECT_EQ(second.explanation->context_word, "phone");
   }
 }
 

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -135,6 +137,73 @@ TEST(EngineContextTest, RecognizersThatMayReadTokensGetThemAll) {
   AnalyzeOptions options;
   options.extra_recognizers = {&lent};
   EXPECT_EQ(engine_with(nullptr).analyze(text, "TokenEcho", options).size(), tokens);
+}
+
+// Dense text of detections behind context words, some of them too far back
+// or missing.
+std::string dense_text(uint64_t seed, size_t bytes) {
+  std::mt19937_64 rng(seed);
+  auto word = [&](size_t n) {
+    std::string w;
+    for (size_t i = 0; i < n; ++i) w += static_cast<char>('a' + rng() % 26);
+    return w;
+  };
+  static const char* const kLeads[] = {"mail ", "ip ", "phone ", "card ", "", "Mail: ", "IP "};
+  std::string text;
+  while (text.size() < bytes) {
+    text += kLeads[rng() % std::size(kLeads)];
+    if (rng() % 4 == 0) text += "a b c d e ";  // the word falls out of the window
+    switch (rng() % 4) {
+      case 0: text += word(1 + rng() % 5) + "@" + word(1 + rng() % 3) + ".co"; break;
+      case 1:
+        text += std::to_string(rng() % 256) + "." + std::to_string(rng() % 256) + "." +
+                std::to_string(rng() % 256) + "." + std::to_string(rng() % 256);
+        break;
+      case 2: text += "(212) 555-01" + std::to_string(10 + rng() % 90); break;
+      default: text += "4111 1111 1111 1111"; break;
+    }
+    text += rng() % 3 == 0 ? ". " : " now ";
+  }
+  return text;
+}
+
+using Plain = std::vector<std::tuple<std::string, uint64_t, uint64_t, double>>;
+
+Plain plain_result(const std::vector<Detection>& ds) {
+  Plain out;
+  for (const Detection& d : ds) out.emplace_back(d.entity_type, d.start, d.end, d.score);
+  return out;
+}
+
+// Asked not to explain, the engine finds the same types, spans and scores,
+// through either source of context tokens, and returns no explanation.
+TEST(EngineContextTest, ExplainingChangesNothingElse) {
+  const AnalyzerEngine engine;
+  TokenEcho unrun;  // lent in another language: forces the whole token list
+  size_t raised = 0;
+  for (uint64_t seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE(seed);
+    const std::string text = seed % 2 == 0 ? testing::multiscript_text(seed, 300 + seed * 150)
+                                           : dense_text(seed, 2000 + seed * 100);
+    for (int variant = 0; variant < 4; ++variant) {
+      SCOPED_TRACE(variant);
+      AnalyzeOptions options;
+      if (variant & 1) options.context = {"ΣΑΣ", "Card", "nothing"};
+      if (variant & 2) {
+        options.extra_recognizers = {&unrun};
+        options.score_threshold = 0.6;
+      }
+      const std::vector<Detection> explained = engine.analyze(text, "en", options);
+      options.explain = false;
+      const std::vector<Detection> bare = engine.analyze(text, "en", options);
+      ASSERT_EQ(plain_result(bare), plain_result(explained));
+      for (const Detection& d : bare) ASSERT_FALSE(d.explanation.has_value());
+      for (const Detection& d : explained) {
+        raised += d.explanation && d.explanation->context_word ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GT(raised, 500u);
 }
 
 }  // namespace

@@ -46,6 +46,10 @@ struct AnalyzeOptions {
   std::vector<const Recognizer*> extra_recognizers;
   std::optional<std::vector<std::string>> entities;  // absent: every supported type
   AllowListMode allow_list_mode = AllowListMode::kExact;
+  // Whether the returned detections carry explanations. When false every
+  // returned detection's explanation is empty and none is made or updated
+  // on the way; entity types, spans and scores are the same either way.
+  bool explain = true;
   // Asked on the calling thread, at most every few tens of milliseconds of
   // work and whenever that much has passed, whether to abandon the call;
   // true makes analyze() throw AnalysisInterrupted. Empty: never asked.

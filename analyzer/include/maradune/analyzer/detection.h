@@ -36,7 +36,9 @@ struct MatchExplanation {
 struct Detection {
   SharedString entity_type;
   Shared<std::vector<std::string>> context;  // the producing recognizer's context words
-  // Detections made alike share one explanation until one is changed.
+  // Detections made or raised alike share one explanation until one is
+  // changed. Empty in every detection of an analysis asked not to explain
+  // (AnalyzeOptions::explain).
   SharedOptional<MatchExplanation> explanation;
   Shared<std::map<std::string, std::string>> metadata;
   std::uint64_t start = 0;
