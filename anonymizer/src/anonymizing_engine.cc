@@ -155,7 +155,8 @@ Result<AnonymizeOutcome> AnonymizingEngine::anonymize(std::string_view text,
     cursor = span.end;
   }
   output.append(text.substr(cursor));
-  // The spans are done with: the memory they hold serves the output's join.
+  // The spans are done with; they go before the join needs the output's
+  // size once more.
   std::vector<DetectedSpan>().swap(spans);
   outcome.text = output.take();
   order_last_first(outcome.replacements);

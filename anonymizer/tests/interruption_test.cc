@@ -134,7 +134,9 @@ TEST_F(InterruptionTest, StopThrowsAtAnyCheckAndKeepsNothing) {
     // leave nothing mapped: one that left its blocks would add megabytes.
     const std::size_t mapped = mapped_bytes();
     for (int round = 0; round < 3; ++round) stop_throughout(overlapping);
+#ifndef __SANITIZE_ADDRESS__  // whose quarantine holds freed memory for a while
     EXPECT_LT(mapped_bytes(), mapped + (std::size_t{2} << 20));
+#endif
   }
   // The check was the call's own: none is left installed.
   EXPECT_NO_THROW(for (int i = 0; i < 1000; ++i) base::interruption_point());
