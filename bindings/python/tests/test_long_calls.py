@@ -203,6 +203,8 @@ def timed(call):
 
 # How soon, as a share of the uninterrupted call, a signal must end it.
 SHARE = float("inf") if SANITIZED else 0.15
+# The same as a share of the time a long result takes to build.
+BUILDING_SHARE = float("inf") if SANITIZED else 0.5
 
 
 def test_dense_anonymize_lets_threads_run_and_stops_on_a_signal():
@@ -252,8 +254,10 @@ def test_building_a_long_result_stops_on_a_signal(name, analyzer):
     bare = min(timed(lambda: call(text, score_threshold=2.0)) for _ in range(2))
     building = whole - bare
     assert building > 0.2 * whole
-    delay = stop_with_alarm(lambda: call(text), bare + 0.5 * building)
-    assert delay < 2 * SHARE * building, (delay, building)
+    # Early in the building, so that the rest would take long: the delay
+    # allows for the release of the dicts already built.
+    delay = stop_with_alarm(lambda: call(text), bare + 0.3 * building)
+    assert delay < BUILDING_SHARE * building, (delay, building)
     assert call(SAMPLE) == expected
 
 
