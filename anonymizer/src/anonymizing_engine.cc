@@ -5,11 +5,13 @@
 #include <utility>
 
 #include "builtin_operator.h"
+#include "maradune/base/interruption.h"
 #include "maradune/base/overlap_filter.h"
 #include "maradune/base/span_ranking.h"
 #include "maradune/base/stable_merge_sort.h"
 #include "maradune/base/utf8.h"
 #include "operator_registry.h"
+#include "text_builder.h"
 
 namespace maradune::anonymizer {
 namespace {
@@ -19,9 +21,16 @@ std::string span_text(const DetectedSpan& span) {
 }
 
 // Every span must lie within the text on character boundaries, so that no
-// operator reads outside the text or receives half a character.
-Result<void> validate_spans(std::string_view text, const std::vector<DetectedSpan>& spans) {
+// operator reads outside the text or receives half a character. Sets
+// `*disjoint` to whether the spans are non-empty and each starts at or after
+// the end of the one before, as the analyzer gives them: then every span is
+// kept, in the order given, and there is nothing to select.
+Result<void> validate_spans(std::string_view text, const std::vector<DetectedSpan>& spans,
+                            bool* disjoint) {
+  *disjoint = true;
+  std::uint64_t previous_end = 0;
   for (const DetectedSpan& span : spans) {
+    base::interruption_point();
     if (span.start > span.end || span.end > text.size()) {
       return AnonymizeError("invalid span " + span_text(span) + ": outside the text of " +
                             std::to_string(text.size()) + " bytes");
@@ -30,24 +39,47 @@ Result<void> validate_spans(std::string_view text, const std::vector<DetectedSpa
       return AnonymizeError("invalid span " + span_text(span) +
                             ": not on UTF-8 character boundaries");
     }
+    *disjoint = *disjoint && span.start < span.end && span.start >= previous_end;
+    previous_end = span.end;
   }
   return {};
 }
 
 // The strongest spans that overlap no stronger kept span, by start.
 std::vector<DetectedSpan> select_spans(std::vector<DetectedSpan> spans) {
-  base::stable_merge_sort(spans, base::ranks_before<DetectedSpan>);
+  base::stable_merge_sort(spans, [](const DetectedSpan& a, const DetectedSpan& b) {
+    base::interruption_point();
+    return base::ranks_before(a, b);
+  });
   std::vector<std::uint64_t> starts;
   starts.reserve(spans.size());
   for (const DetectedSpan& span : spans) starts.push_back(span.start);
   base::OverlapFilter filter(std::move(starts));
   std::vector<DetectedSpan> kept;
   for (DetectedSpan& span : spans) {
+    base::interruption_point();
     if (filter.offer(span.start, span.end)) kept.push_back(std::move(span));
   }
-  std::stable_sort(kept.begin(), kept.end(),
-                   [](const DetectedSpan& a, const DetectedSpan& b) { return a.start < b.start; });
+  base::stable_merge_sort(kept, [](const DetectedSpan& a, const DetectedSpan& b) {
+    base::interruption_point();
+    return a.start < b.start;
+  });
   return kept;
+}
+
+// Orders the items by start, descending, items with equal starts in the
+// order they were made. They were made with rising starts, so reversing the
+// list does it, except in runs of equal starts (an empty replacement beside
+// another), which reversing turns round and which are turned back.
+void order_last_first(std::vector<AnonymizedItem>& items) {
+  std::reverse(items.begin(), items.end());
+  for (auto run = items.begin(); run != items.end();) {
+    base::interruption_point();
+    auto next = run + 1;
+    while (next != items.end() && next->start == run->start) ++next;
+    std::reverse(run, next);
+    run = next;
+  }
 }
 
 const OperatorSetting& choose_setting(const OperatorSettingMap& settings,
@@ -74,23 +106,27 @@ AnonymizingEngine::~AnonymizingEngine() = default;
 
 Result<AnonymizeOutcome> AnonymizingEngine::anonymize(std::string_view text,
                                                       std::vector<DetectedSpan> spans,
-                                                      const OperatorSettingMap& settings) const {
-  Result<void> valid = validate_spans(text, spans);
+                                                      const OperatorSettingMap& settings,
+                                                      const AnonymizeOptions& options) const {
+  const base::InterruptionScope interruption(options.interrupt_requested);
+  bool disjoint = false;
+  Result<void> valid = validate_spans(text, spans, &disjoint);
   if (!valid.ok()) return valid.error();
-  const std::vector<DetectedSpan> kept = select_spans(std::move(spans));
+  if (!disjoint) spans = select_spans(std::move(spans));
 
   // Each setting's parameters are copied once per call, not once per span;
   // only `entity_type` changes from span to span.
   std::unordered_map<const OperatorSetting*, ParamMap> working_params;
 
   AnonymizeOutcome outcome;
-  outcome.text.reserve(text.size());
+  TextBuilder output(text.size());
   std::uint64_t cursor = 0;
-  for (const DetectedSpan& span : kept) {
+  for (const DetectedSpan& span : spans) {
+    base::interruption_point();
     // Only an empty span sharing its start with a longer kept span placed
     // before it lands here.
     if (span.start < cursor) continue;
-    outcome.text.append(text.substr(cursor, span.start - cursor));
+    output.append(text.substr(cursor, span.start - cursor));
 
     const OperatorSetting& setting = choose_setting(settings, span.entity_type);
     const AnonymizeOperator* op = registry_->find_anonymize_operator(setting.operator_name);
@@ -104,21 +140,26 @@ Result<AnonymizeOutcome> AnonymizingEngine::anonymize(std::string_view text,
     Result<std::string> replacement = op->apply(text.substr(span.start, span.end - span.start), params);
     if (!replacement.ok()) return replacement.error();
 
-    AnonymizedItem item;
-    item.score = span.score;
-    item.entity_type = span.entity_type;
-    item.text = std::move(replacement).value();
-    item.operator_name = setting.operator_name;
-    item.start = outcome.text.size();
-    item.end = item.start + item.text.size();
-    outcome.text.append(item.text);
-    outcome.replacements.push_back(std::move(item));
+    const std::uint64_t start = output.size();
+    output.append(replacement.value());
+    if (options.record_replacements) {
+      AnonymizedItem item;
+      item.score = span.score;
+      item.entity_type = span.entity_type;
+      item.text = std::move(replacement).value();
+      item.operator_name = setting.operator_name;
+      item.start = start;
+      item.end = output.size();
+      outcome.replacements.push_back(std::move(item));
+    }
     cursor = span.end;
   }
-  outcome.text.append(text.substr(cursor));
-  std::stable_sort(
-      outcome.replacements.begin(), outcome.replacements.end(),
-      [](const AnonymizedItem& a, const AnonymizedItem& b) { return a.start > b.start; });
+  output.append(text.substr(cursor));
+  // The spans are done with; they go before the join needs the output's
+  // size once more.
+  std::vector<DetectedSpan>().swap(spans);
+  outcome.text = output.take();
+  order_last_first(outcome.replacements);
   return outcome;
 }
 

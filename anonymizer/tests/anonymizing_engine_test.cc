@@ -4,10 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
-
 
 namespace maradune::anonymizer {
 namespace {
@@ -195,6 +195,68 @@ TEST(AnonymizingEngineTest, NaNScoresRankEqualToEveryScore) {
     Result<AnonymizeOutcome> again = engine.anonymize(text, spans, {{"DEFAULT", setting("keep")}});
     ASSERT_EQ(again.value().replacements.size(), r.value().replacements.size());
   }
+}
+
+TEST(AnonymizingEngineTest, SpansInOrderGiveWhatAnyOrderGives) {
+  // Ordered disjoint spans, as the analyzer gives them, skip the selection;
+  // the same spans shuffled go through it and must come out the same, and
+  // leaving the replacements out must not change the text.
+  const AnonymizingEngine engine;
+  const OperatorSettingMap settings{{"R", setting("redact")},
+                                    {"K", setting("keep")},
+                                    {"M", setting("mask", {{"masking_char", ParamValue::string("#")}})},
+                                    {"H", setting("hash")}};
+  const char* const types[] = {"R", "K", "M", "H", "P"};
+  std::mt19937 gen(7);
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    std::vector<DetectedSpan> spans;
+    const int n = static_cast<int>(gen() % 30);
+    for (int i = 0; i < n; ++i) {
+      text.append(gen() % 3, ' ');
+      const std::uint64_t start = text.size();
+      text.append(1 + gen() % 4, gen() % 2 ? 'x' : '\xc3');
+      if (text.back() == '\xc3') text.push_back('\xa9');  // an e with acute accent
+      // Now and then an empty span, which takes the general path.
+      const std::uint64_t end = round % 4 == 0 && gen() % 8 == 0 ? start : text.size();
+      spans.push_back({types[gen() % 5], start, end, (gen() % 10) / 10.0});
+    }
+    text.append("tail");
+    std::vector<DetectedSpan> shuffled = spans;
+    std::shuffle(shuffled.begin(), shuffled.end(), gen);
+    Result<AnonymizeOutcome> in_order = engine.anonymize(text, spans, settings);
+    Result<AnonymizeOutcome> any_order = engine.anonymize(text, shuffled, settings);
+    ASSERT_TRUE(in_order.ok() && any_order.ok());
+    EXPECT_EQ(in_order.value().text, any_order.value().text) << "round " << round;
+    const auto& a = in_order.value().replacements;
+    const auto& b = any_order.value().replacements;
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      EXPECT_TRUE(a[i].start == b[i].start && a[i].end == b[i].end && a[i].text == b[i].text &&
+                  a[i].entity_type == b[i].entity_type && a[i].score == b[i].score)
+          << "round " << round << ", item " << i;
+    }
+    AnonymizeOptions text_only;
+    text_only.record_replacements = false;
+    Result<AnonymizeOutcome> bare = engine.anonymize(text, spans, settings, text_only);
+    ASSERT_TRUE(bare.ok());
+    EXPECT_EQ(bare.value().text, in_order.value().text);
+    EXPECT_TRUE(bare.value().replacements.empty());
+  }
+}
+
+TEST(AnonymizingEngineTest, ItemsAtOneOffsetKeepTheirOrder) {
+  // Two spans redacted side by side both leave an item at output offset 0:
+  // listed last first by offset, they stay in the order they were made.
+  const AnonymizingEngine engine;
+  Result<AnonymizeOutcome> r =
+      engine.anonymize("ab c", {{"A", 0, 1, 0.5}, {"B", 1, 2, 0.5}, {"C", 3, 4, 0.5}},
+                       {{"A", setting("redact")}, {"B", setting("redact")}});
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.value().text, " <C>");
+  std::string order;
+  for (const AnonymizedItem& item : r.value().replacements) order += item.entity_type;
+  EXPECT_EQ(order, "CAB");
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "analysis_options.h"
-#include "analysis_run.h"
 #include "arguments.h"
+#include "engine_work.h"
 #include "errors.h"
 #include "results.h"
 #include "shared_engine.h"
@@ -44,11 +44,22 @@ bool convert_language_argument(const BoundArguments& bound, std::string_view* la
 }
 
 PyObject* analyze_to_list(const AnalyzerEngine& engine, AnalyzeArguments arguments) {
-  const std::vector<analyzer::Detection> detections = run_analysis(
-      engine, arguments.text, arguments.language,
-      make_analyze_options(std::move(arguments.entities), arguments.score_threshold,
-                           std::move(arguments.allow_list), std::move(arguments.context)));
-  return detections_to_list(arguments.text, arguments.text_chars, detections);
+  std::vector<DetectionRow> rows;
+  bool in_text = false;
+  {
+    EngineWork work(arguments.text.size());
+    analyzer::AnalyzeOptions options =
+        make_analyze_options(std::move(arguments.entities), arguments.score_threshold,
+                             std::move(arguments.allow_list), std::move(arguments.context));
+    options.interrupt_requested = work.interrupt_requested();
+    in_text = reduce_detections(arguments.text, arguments.text_chars,
+                                engine.analyze(arguments.text, arguments.language, options), &rows);
+  }
+  if (!in_text) {
+    raise_panic("detection span lies outside the text or inside a character");
+    return nullptr;
+  }
+  return rows_to_list(rows);
 }
 
 PyObject* supported_entities_to_list(const AnalyzerEngine& engine, std::string_view language) {

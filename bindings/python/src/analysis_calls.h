@@ -37,8 +37,8 @@ bool convert_analyze_arguments(const BoundArguments& bound, AnalyzeArguments* ou
 // Converts the bound `language` of a supported_entities signature.
 bool convert_language_argument(const BoundArguments& bound, std::string_view* language);
 
-// Runs the analysis on `engine` (see run_analysis) and returns the new list
-// of result dicts (code-point offsets), or null with an exception set.
+// Runs the analysis on `engine` as EngineWork and returns the new list of
+// result dicts (code-point offsets), or null with an exception set.
 PyObject* analyze_to_list(const analyzer::AnalyzerEngine& engine, AnalyzeArguments arguments);
 
 // The engine's entity types for `language` as a new list of str, or null.

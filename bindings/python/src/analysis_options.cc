@@ -24,6 +24,8 @@ analyzer::AnalyzeOptions make_analyze_options(std::optional<std::vector<std::str
   if (context) options.context = std::move(*context);
   options.entities = uppercase_entities(std::move(entities));
   options.allow_list_mode = analyzer::AllowListMode::kExact;
+  // No result shows how a detection was made.
+  options.explain = false;
   return options;
 }
 

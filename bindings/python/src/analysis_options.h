@@ -17,7 +17,7 @@ std::optional<std::vector<std::string>> uppercase_entities(
 
 // The options of one analysis from a call's arguments: the entity names
 // upper-cased, absent lists empty, no lent recognizers, exact allow-list
-// matching.
+// matching, no explanations.
 analyzer::AnalyzeOptions make_analyze_options(std::optional<std::vector<std::string>> entities,
                                               std::optional<double> score_threshold,
                                               std::optional<std::vector<std::string>> allow_list,

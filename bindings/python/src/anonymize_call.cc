@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "analysis_options.h"
-#include "analysis_run.h"
 #include "arguments.h"
 #include "call_shape.h"
+#include "engine_work.h"
 #include "errors.h"
 #include "maradune/analyzer/analyzer_engine.h"
 #include "maradune/anonymizer/anonymizing_engine.h"
+#include "maradune/base/interruption.h"
 #include "results.h"
 #include "shared_engine.h"
 
@@ -57,30 +58,47 @@ anonymizer::OperatorSetting default_setting(const AnonymizeArguments& arguments)
   return setting;
 }
 
-// Analyzes the text with the shared default engine and rebuilds it through the
-// "DEFAULT" setting. A new str, or null with ValueError carrying the
-// anonymizer's message. Only an AnonymizeError is the caller's error: what
-// either engine throws (std::bad_alloc above all) leaves for the entry
-// point's guard, which raises it as MemoryError or as an internal fault.
-PyObject* anonymize_text(AnonymizeArguments arguments) {
-  std::vector<analyzer::Detection> detections = run_analysis(
-      shared_engine(), arguments.text, arguments.language,
-      make_analyze_options(std::move(arguments.entities), arguments.score_threshold,
-                           std::nullopt, std::nullopt));
-
+// The anonymizer's spans for `detections` (consumed, and released before
+// this returns). An entity type is copied into its span's own inline
+// storage, which every built-in type but a few fits, rather than allocated.
+std::vector<anonymizer::DetectedSpan> detected_spans(std::vector<analyzer::Detection> detections) {
   std::vector<anonymizer::DetectedSpan> spans;
   spans.reserve(detections.size());
-  for (analyzer::Detection& d : detections) {
-    spans.push_back({std::move(d.entity_type), d.start, d.end, d.score});
+  for (const analyzer::Detection& d : detections) {
+    base::interruption_point();
+    spans.push_back({d.entity_type.get(), d.start, d.end, d.score});
   }
+  std::vector<analyzer::Detection>().swap(detections);
+  return spans;
+}
+
+// Analyzes the text with the shared default engine and rebuilds it through the
+// "DEFAULT" setting, as EngineWork. A new str, or null with ValueError
+// carrying the anonymizer's message. Only an AnonymizeError is the caller's
+// error: what either engine throws (std::bad_alloc above all) leaves for the
+// entry point's guard, which raises it as MemoryError or as an internal fault.
+PyObject* anonymize_text(AnonymizeArguments arguments) {
   anonymizer::OperatorSettingMap settings;
   settings.emplace("DEFAULT", default_setting(arguments));
-
-  const anonymizer::AnonymizingEngine engine;
-  anonymizer::Result<anonymizer::AnonymizeOutcome> outcome =
-      engine.anonymize(arguments.text, std::move(spans), settings);
-  if (!outcome.ok()) {
-    const std::string& message = outcome.error().message();
+  // Built, the first time, with the lock released by its own means.
+  const analyzer::AnalyzerEngine& analyzer = shared_engine();
+  std::optional<anonymizer::Result<anonymizer::AnonymizeOutcome>> outcome;
+  {
+    EngineWork work(arguments.text.size());
+    analyzer::AnalyzeOptions analyze_options = make_analyze_options(
+        std::move(arguments.entities), arguments.score_threshold, std::nullopt, std::nullopt);
+    analyze_options.interrupt_requested = work.interrupt_requested();
+    std::vector<anonymizer::DetectedSpan> spans = detected_spans(
+        analyzer.analyze(arguments.text, arguments.language, analyze_options));
+    // Only the text is returned: the engine need not list the replacements.
+    anonymizer::AnonymizeOptions anonymize_options;
+    anonymize_options.record_replacements = false;
+    anonymize_options.interrupt_requested = work.interrupt_requested();
+    const anonymizer::AnonymizingEngine engine;
+    outcome.emplace(engine.anonymize(arguments.text, std::move(spans), settings, anonymize_options));
+  }
+  if (!outcome->ok()) {
+    const std::string& message = outcome->error().message();
     PyObject* text = PyUnicode_DecodeUTF8(message.data(),
                                           static_cast<Py_ssize_t>(message.size()), "replace");
     if (text == nullptr) return nullptr;
@@ -88,7 +106,7 @@ PyObject* anonymize_text(AnonymizeArguments arguments) {
     Py_DECREF(text);
     return nullptr;
   }
-  return text_to_str(outcome.value().text);
+  return output_to_str(std::move(outcome->value().text));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <exception>
 #include <new>
 
-#include "maradune/analyzer/analyze_options.h"
+#include "maradune/base/interruption.h"
 
 namespace maradune::python {
 namespace {
@@ -49,8 +49,9 @@ bool is_panic(PyObject* exception) {
 }
 
 PyObject* raise_null_object() {
-  if (PyErr_Occurred() != nullptr) PyErr_WriteUnraisable(nullptr);
-  raise_panic("PyObject pointer is null");
+  // The interpreter says why it made nothing (MemoryError, as a rule);
+  // only a null without a reason is a fault.
+  if (PyErr_Occurred() == nullptr) raise_panic("PyObject pointer is null");
   return nullptr;
 }
 
@@ -66,7 +67,7 @@ void raise_current_exception() noexcept {
     throw;
   } catch (const std::bad_alloc&) {
     PyErr_NoMemory();
-  } catch (const analyzer::AnalysisInterrupted&) {
+  } catch (const base::Interrupted&) {
     // Abandoned for a signal handler's exception, which is pending.
     fail_with_pending_error();
   } catch (const std::exception& e) {

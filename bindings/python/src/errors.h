@@ -6,8 +6,9 @@
 // for an AnonymizeError; an exception that the interpreter or user code
 // raises while an argument is converted passes unchanged. Running out of
 // memory raises MemoryError, wherever it happens: std::bad_alloc from
-// either library is raised as the interpreter's own. An analysis abandoned
-// for a signal raises the signal handler's exception. Anything else a
+// either library is raised as the interpreter's own, and so is the
+// interpreter's failure to make a result object. A call abandoned for a
+// signal raises the signal handler's exception. Anything else a
 // library throws is an internal fault: PanicException, a BaseException
 // that ordinary handlers do not catch, carrying the fault's message.
 
@@ -30,9 +31,9 @@ void raise_panic(std::string_view message);
 // Whether `exception` is a PanicException instance.
 bool is_panic(PyObject* exception);
 
-// For a Python object that the interpreter failed to create: reports the
-// pending exception through the unraisable-exception hook and raises
-// PanicException "PyObject pointer is null". Returns null.
+// For a Python object that the interpreter failed to create: leaves the
+// exception it set (MemoryError, as a rule) to be raised; only when it set
+// none raises PanicException "PyObject pointer is null". Returns null.
 PyObject* raise_null_object();
 
 // For a C-API call that failed: makes sure an exception is set (SystemError
@@ -42,9 +43,9 @@ PyObject* fail_with_pending_error();
 
 // Sets the Python exception for the C++ exception being handled; call only
 // inside a catch block. std::bad_alloc becomes MemoryError, any other
-// exception PanicException with its message, except that an analysis
-// abandoned for a signal (analyzer::AnalysisInterrupted) leaves the signal
-// handler's pending exception.
+// exception PanicException with its message, except that work abandoned
+// for a signal (base::Interrupted) leaves the signal handler's pending
+// exception.
 void raise_current_exception() noexcept;
 
 // Runs `body` (which returns `R`, reporting failure as `failure` with a

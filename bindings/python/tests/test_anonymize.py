@@ -1,4 +1,6 @@
 import hashlib
+import random
+import time
 
 import pytest
 
@@ -80,3 +82,17 @@ def test_operator_errors(kwargs, message):
     assert error.args == (message,)
     # Without a detected span no operator is consulted.
     assert maradune_rs.anonymize(CLEAN, **kwargs) == CLEAN
+
+
+@pytest.mark.parametrize("operator,replace", [
+    ("hash", lambda d, span: hashlib.sha256(span.encode()).hexdigest()),
+    ("mask", lambda d, span: "*" * len(span)),
+])
+def test_long_outputs_match_span_by_span_rebuilding(operator, replace):
+    # Tens of megabytes of output, made into a str in pieces whose ends fall
+    # among characters of one to four bytes.
+    rng = random.Random(time.monotonic_ns())
+    fillers = ["é", "東京", "😀", "ß ", " "]
+    text = "".join(f"u{i}@example.com {rng.choice(fillers) * rng.randint(1, 5)} "
+                   for i in range(300_000))
+    assert maradune_rs.anonymize(text, operator=operator) == rebuild(text, replace)

@@ -165,6 +165,102 @@ def test_other_threads_run_during_a_long_call(analyzer, long_text):
     assert sum(start + third < t < end - third for t in ticks) > 100
 
 
+def dense_mail(size, seed):
+    """About `size` bytes of short e-mail addresses, one every seven bytes:
+    a detection for every few bytes of text."""
+    rng = random.Random(seed)
+    return "".join(f"{rng.choice('abcdefgh')}@b.co " for _ in range(size // 7))
+
+
+def stop_with_alarm(call, at):
+    """Calls call() with SIGALRM raising KeyboardInterrupt `at` seconds after
+    it starts (the kernel sends it: no Python thread has to run for it).
+    Returns the seconds from the alarm to the raise; skips when the call
+    ended before the alarm."""
+    previous = signal.signal(signal.SIGALRM, signal.default_int_handler)
+    finished = False
+    try:
+        start = time.monotonic()
+        signal.setitimer(signal.ITIMER_REAL, at)
+        call()
+        finished = True
+        signal.setitimer(signal.ITIMER_REAL, 0)
+    except KeyboardInterrupt:
+        raised = time.monotonic()
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        if not finished:
+            return raised - start - at
+    finally:
+        signal.signal(signal.SIGALRM, previous)
+    pytest.skip("the call ended before the alarm")
+
+
+def timed(call):
+    start = time.monotonic()
+    call()
+    return time.monotonic() - start
+
+
+# How soon, as a share of the uninterrupted call, a signal must end it.
+SHARE = float("inf") if SANITIZED else 0.15
+# The same as a share of the time a long result takes to build.
+BUILDING_SHARE = float("inf") if SANITIZED else 0.5
+
+
+def test_dense_anonymize_lets_threads_run_and_stops_on_a_signal():
+    """Past the analysis, the spans, the operators and the output are worked
+    on with the lock released and between signal checks too."""
+    text = dense_mail(4 << 20, seed=time.monotonic_ns())
+    expected = maradune_rs.anonymize(SAMPLE, operator="hash")
+    ticks = []
+    stop = threading.Event()
+
+    def tick():
+        while not stop.is_set():
+            ticks.append(time.monotonic())
+            time.sleep(0.001)
+
+    ticker = threading.Thread(target=tick)
+    ticker.start()
+    try:
+        start = time.monotonic()
+        maradune_rs.anonymize(text, operator="hash")
+        end = time.monotonic()
+    finally:
+        stop.set()
+        ticker.join()
+    duration = end - start
+    # From well after the analysis to near the end, the other thread ticks.
+    assert sum(start + 0.4 * duration < t < end - 0.1 * duration for t in ticks) > 100
+    duration = min(duration, timed(lambda: maradune_rs.anonymize(text, operator="hash")))
+    for share in (0.6, 0.8):
+        delay = stop_with_alarm(lambda: maradune_rs.anonymize(text, operator="hash"),
+                                share * duration)
+        assert delay < SHARE * duration, (share, delay, duration)
+    assert maradune_rs.anonymize(SAMPLE, operator="hash") == expected
+
+
+@pytest.mark.parametrize("name", CALLS)
+def test_building_a_long_result_stops_on_a_signal(name, analyzer):
+    """A signal while hundreds of thousands of result dicts are built ends
+    the call long before the rest would have been built."""
+    call = CALLS[name](analyzer)
+    if name == "anonymize":
+        pytest.skip("its result is one str")
+    text = dense_mail(3 << 20, seed=time.monotonic_ns())
+    expected = call(SAMPLE)
+    whole = min(timed(lambda: call(text)) for _ in range(2))
+    # The same analysis with every detection under the threshold: no dicts.
+    bare = min(timed(lambda: call(text, score_threshold=2.0)) for _ in range(2))
+    building = whole - bare
+    assert building > 0.2 * whole
+    # Early in the building, so that the rest would take long: the delay
+    # allows for the release of the dicts already built.
+    delay = stop_with_alarm(lambda: call(text), bare + 0.3 * building)
+    assert delay < BUILDING_SHARE * building, (delay, building)
+    assert call(SAMPLE) == expected
+
+
 @pytest.mark.parametrize("call", [
     lambda text: maradune_rs.analyze(text),
     lambda text: maradune_rs.Analyzer().analyze(text),

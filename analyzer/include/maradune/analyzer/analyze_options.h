@@ -2,11 +2,12 @@
 #define MARADUNE_ANALYZER_ANALYZE_OPTIONS_H_
 
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "maradune/base/interruption.h"
 
 namespace maradune::analyzer {
 
@@ -19,11 +20,9 @@ enum class AllowListMode : std::uint8_t {
 };
 
 // Thrown by AnalyzerEngine::analyze() when the caller's interruption check
-// asks it to stop. Nothing of the abandoned call is kept.
-class AnalysisInterrupted : public std::exception {
- public:
-  const char* what() const noexcept override { return "analysis interrupted"; }
-};
+// asks it to stop. Nothing of the abandoned call is kept. The anonymizer
+// throws the same type, so a caller running both catches one.
+using AnalysisInterrupted = base::Interrupted;
 
 // How context words raise a detection's score: the engine's parameters,
 // with the built-in engine's values. On a hit a score becomes

@@ -13,7 +13,9 @@
 // call that fails either way keeps nothing of its work, and the engine and
 // its operators, which a call never changes, stay usable. Parameters are
 // refused by operators, not by their type: only building a ParamValue that
-// nests too deep throws (std::length_error), before any call.
+// nests too deep throws (std::length_error), before any call. A call whose
+// interruption check asks it to stop throws base::Interrupted, keeping
+// nothing of its work either.
 
 #ifndef MARADUNE_ANONYMIZER_ANONYMIZING_ENGINE_H_
 #define MARADUNE_ANONYMIZER_ANONYMIZING_ENGINE_H_
@@ -23,10 +25,12 @@
 #include <vector>
 
 #include "maradune/anonymizer/anonymize_error.h"
+#include "maradune/anonymizer/anonymize_options.h"
 #include "maradune/anonymizer/anonymize_outcome.h"
 #include "maradune/anonymizer/detected_span.h"
 #include "maradune/anonymizer/operator_setting.h"
 #include "maradune/anonymizer/result.h"
+#include "maradune/base/interruption.h"
 
 namespace maradune::anonymizer {
 
@@ -53,10 +57,13 @@ class AnonymizingEngine {
   // outside the text or off a character boundary (checked for every span
   // before anything else), an unknown operator, a refused parameter or a
   // failed replacement; no partial text is returned. With no span kept no
-  // operator is looked up and the text comes back unchanged. Throws as the
-  // comment at the top of this file says.
+  // operator is looked up and the text comes back unchanged. `options` say
+  // whether the outcome lists the replacements and give the interruption
+  // check; by default it does, and nothing interrupts. Throws as the comment
+  // at the top of this file says.
   Result<AnonymizeOutcome> anonymize(std::string_view text, std::vector<DetectedSpan> spans,
-                                     const OperatorSettingMap& settings) const;
+                                     const OperatorSettingMap& settings,
+                                     const AnonymizeOptions& options = {}) const;
 
   // The built-in operators, by kind and name.
   const OperatorRegistry& registry() const { return *registry_; }

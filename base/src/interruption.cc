@@ -1,13 +1,11 @@
-#include "interruption.h"
+#include "maradune/base/interruption.h"
 
 #include <time.h>
 
 #include <algorithm>
 #include <limits>
 
-#include "maradune/analyzer/analyze_options.h"
-
-namespace maradune::analyzer {
+namespace maradune::base {
 namespace interruption_internal {
 namespace {
 
@@ -32,6 +30,7 @@ std::int64_t coarse_now_ns() {
 }  // namespace
 
 thread_local PollState poll_state;
+std::int64_t (*poll_clock)() = coarse_now_ns;
 
 void poll_slowly() {
   PollState& s = poll_state;
@@ -39,13 +38,13 @@ void poll_slowly() {
     s.countdown = kIdle;
     return;
   }
-  const std::int64_t now = coarse_now_ns();
+  const std::int64_t now = poll_clock();
   s.stride = now == s.last_clock ? std::min(s.stride * 2, kMaxStride) : 1;
   s.countdown = s.stride;
   s.last_clock = now;
   if (now < s.next_check) return;
   s.next_check = now + kCheckIntervalNs;
-  if ((*s.check)()) throw AnalysisInterrupted();
+  if ((*s.check)()) throw Interrupted();
 }
 
 }  // namespace interruption_internal
@@ -61,10 +60,10 @@ InterruptionScope::InterruptionScope(const std::function<bool()>& check)
   }
   s.check = &check;
   s.countdown = 1;
-  s.last_clock = coarse_now_ns();
+  s.last_clock = poll_clock();
   s.next_check = s.last_clock + kCheckIntervalNs;
 }
 
 InterruptionScope::~InterruptionScope() { interruption_internal::poll_state = saved_; }
 
-}  // namespace maradune::analyzer
+}  // namespace maradune::base

@@ -1,16 +1,13 @@
-#include "analysis_run.h"
+#include "engine_work.h"
 
 #include <atomic>
-#include <cstddef>
-#include <utility>
 
-#include "interpreter_lock.h"
 #include "py_ref.h"
 
 namespace maradune::python {
 namespace {
 
-// Texts at least this long are analysed with the interpreter lock
+// Texts at least this long are worked on with the interpreter lock
 // released. Releasing and re-taking it costs about a microsecond alone, but
 // up to the interpreter's switch interval (5 ms) when other threads are
 // busy, which is what a thread holding the lock makes the others wait
@@ -44,19 +41,16 @@ bool may_run_signal_handlers() {
 
 }  // namespace
 
-std::vector<analyzer::Detection> run_analysis(const analyzer::AnalyzerEngine& engine,
-                                              std::string_view text, std::string_view language,
-                                              analyzer::AnalyzeOptions options) {
-  const bool checks_signals = may_run_signal_handlers();
-  InterpreterLockRelease unlocked(text.size() >= kUnlockedTextBytes);
-  if (checks_signals) {
-    // A handler that raises ends the analysis; its exception stays set for
-    // the caller, who holds the lock again by then.
-    options.interrupt_requested = [&unlocked] {
-      return unlocked.with_lock([] { return PyErr_CheckSignals() != 0; });
-    };
-  }
-  return engine.analyze(text, language, options);
+EngineWork::EngineWork(std::size_t text_bytes)
+    : checks_signals_(may_run_signal_handlers()),
+      unlocked_(text_bytes >= kUnlockedTextBytes),
+      // A handler that raises ends the work; its exception stays set for
+      // the caller, who holds the lock again by then.
+      check_(checks_signals_ ? std::function<bool()>([this] {
+        return unlocked_.with_lock([] { return PyErr_CheckSignals() != 0; });
+      })
+                             : std::function<bool()>()) {
+  if (text_bytes >= kUnlockedTextBytes) scope_.emplace(check_);
 }
 
 }  // namespace maradune::python
