@@ -83,6 +83,7 @@ void select_and_order(std::vector<Detection*>& detections) {
     base::OverlapFilter filter(std::move(starts));
     std::size_t kept = 0;
     for (Detection* d : detections) {
+      interruption_point();
       if (filter.offer(d->start, d->end)) detections[kept++] = d;
     }
     detections.resize(kept);

@@ -9,6 +9,7 @@
 #include <span>
 #include <unordered_set>
 
+#include "interruption.h"
 #include "maradune/base/utf8.h"
 #include "maradune/analyzer/unicode_case.h"
 #include "word_tokens.h"
@@ -306,6 +307,7 @@ void enhance_with_context(const std::vector<Detection*>& detections,
                           const ContextSettings& params, bool explain) {
   ContextStep step(request_words, params, explain);
   for (Detection* d : detections) {
+    interruption_point();
     if (!ContextStep::examines(*d)) continue;
     LoweredContext& words = step.context_of(*d);
     step.raise(*d, words, window_hit(*d, tokens, window_of(*d, tokens, params), words));
@@ -352,6 +354,7 @@ void enhance_with_context_in_text(const std::vector<Detection*>& detections,
   // tokens, by start, are kept for the next.
   std::vector<std::pair<size_t, std::string>> lowered, next;
   for (Detection* examined : order) {
+    interruption_point();
     Detection& d = *examined;
     LoweredContext& words = step.context_of(d);
     next.clear();

@@ -6,6 +6,8 @@
 #include <limits>
 #include <utility>
 
+#include "interruption.h"
+
 namespace maradune::analyzer {
 namespace {
 
@@ -73,6 +75,7 @@ std::vector<Detection> FoundDetections::take(std::vector<Detection*> chosen) {
   std::sort(list_at.begin(), list_at.end(),
             [&](const auto& a, const auto& b) { return before(a.first, b.first); });
   for (std::size_t slot = 0; slot < count; ++slot) {
+    interruption_point();
     const Detection* d = chosen[slot];
     const auto holder = std::prev(std::upper_bound(
         list_at.begin(), list_at.end(), d,

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "maradune/base/interruption.h"
+
 namespace maradune::base {
 
 // Sorts `items` stably by `less`. Unlike std::stable_sort it needs no
@@ -13,7 +15,9 @@ namespace maradune::base {
 // score as equal to every score) it stays within bounds, ends after
 // O(n log n) calls and leaves a permutation of the input; with a strict
 // weak order the result is that of any stable sort. Holds one buffer of
-// n items while it runs.
+// n items while it runs. Polls the calling thread's interruption check
+// (interruption.h) as it goes; when that throws, `items` is left holding
+// some of its items, each valid.
 template <typename T, typename Less>
 void stable_merge_sort(std::vector<T>& items, Less less) {
   const std::size_t n = items.size();
@@ -21,6 +25,7 @@ void stable_merge_sort(std::vector<T>& items, Less less) {
   std::vector<T> buffer(n);
   for (std::size_t width = 1; width < n; width *= 2) {
     for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+      interruption_point();
       const std::size_t mid = std::min(lo + width, n);
       const std::size_t hi = std::min(lo + 2 * width, n);
       std::size_t i = lo, j = mid, k = lo;
