@@ -67,8 +67,8 @@ class Filler {
     weights_ = plan.weights;
   }
 
-  // Appends filler to *text until it is exactly `size` bytes long (it is
-  // not longer), ending on a character boundary.
+  // Appends filler to *text (no longer than `size` bytes) until it is
+  // exactly `size` bytes long, ending on a character boundary.
   void fill_to(std::string* text, std::size_t size) {
     std::string piece;
     while (text->size() < size) {

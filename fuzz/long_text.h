@@ -34,7 +34,7 @@ enum class Placement : std::uint8_t {
 
 // What a text is made of; any values are valid.
 struct LongTextPlan {
-  std::size_t length = 0;  // of the filler around the fragments, roughly
+  std::size_t length = 0;  // bytes of filler around the fragment's copies
   std::uint64_t seed = 0;
   // Relative weights of the filler's pieces: words, digit runs,
   // separators, multi-byte characters, distinct phone candidates, and
@@ -53,10 +53,10 @@ struct LongTextPlan {
 LongTextPlan consume_long_text_plan(FuzzedDataProvider& input);
 
 // The text `plan` describes, with `fragment` (any bytes) spliced in where
-// its placement says, each copy preceded by the plan's sample and a space. The same
-// plan and fragment always give the same text, of at most 1.5 times
-// kMaxLongText (the copies take at most half of it, unless one copy is
-// longer). The filler alone is valid UTF-8.
+// its placement says, each copy preceded by the plan's sample and a space.
+// The same plan and fragment always give the same text, of at most 1.5
+// times kMaxLongText (the copies take at most half of it, unless one copy
+// is longer). The filler alone is valid UTF-8.
 std::string build_long_text(const LongTextPlan& plan, std::string_view fragment);
 
 }  // namespace maradune::fuzz
