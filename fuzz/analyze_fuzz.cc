@@ -281,6 +281,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     an::AnalyzeOptions phone_numbers;
     phone_numbers.entities = std::vector<std::string>{kPhoneType};
     check_phone_numbers(engine().analyze(text, language, phone_numbers), *phones);
+    // Among the other types, the phone numbers can only lose spans.
+    for (const an::Detection& d : result) {
+      if (d.entity_type != kPhoneType) continue;
+      const auto& accepted = phones->accepted;
+      const auto at =
+          std::lower_bound(accepted.begin(), accepted.end(), d.start,
+                           [](const an::Regex::Match& m, std::size_t start) { return m.start < start; });
+      FUZZ_CHECK(at != accepted.end() && at->start == d.start && at->end == d.end);
+    }
   }
   if (reach.enabled) reach.count(text, result, phones);
   if (!valid) {
