@@ -98,7 +98,7 @@ bool holds_nan(const an::ParamValue& value) {
   return false;
 }
 
-const char* const kOperators[] = {"replace", "redact", "mask", "hash", "keep",
+const char* const kOperators[] = {"replace", "redact",  "mask",      "hash",    "keep",
                                   "encrypt", "decrypt", "surrogate", "Replace", ""};
 const char* const kParams[] = {"new_value", "masking_char", "chars_to_mask", "from_end",
                                "hash_type", "key",          "entity_type",   "other"};
@@ -457,7 +457,10 @@ void check_splice(FuzzedDataProvider& input) {
   const an::AnonymizeOutcome& out = outcome.value();
   FUZZ_CHECK(out.replacements.size() == found.size());
   // Walks the output along the text: the gaps unchanged, each span's
-  // replacement in its place, its item (listed last to first) naming it.
+  // replacement in its place. Its item names it; the items are listed by
+  // start descending, those of equal start (after an empty replacement)
+  // in text order.
+  std::vector<an::AnonymizedItem> items;
   std::size_t from = 0;
   std::size_t at = 0;
   for (std::size_t i = 0; i < found.size(); ++i) {
@@ -478,16 +481,22 @@ void check_splice(FuzzedDataProvider& input) {
     } else {
       FUZZ_CHECK(got == want.text);
     }
-    const an::AnonymizedItem& item = out.replacements[found.size() - 1 - i];
-    FUZZ_CHECK(item.start == at && item.end == at + length && item.text == got);
-    FUZZ_CHECK(item.entity_type == d.entity_type && item.operator_name == *operators[i]);
-    FUZZ_CHECK(same_score(item.score, d.score));
+    items.push_back({d.score, d.entity_type, std::string(got), *operators[i], at, at + length});
     ++reach.spans;
     at += length;
     from = d.end;
   }
   FUZZ_CHECK(out.text.compare(at, std::string::npos, text, from, std::string::npos) == 0);
   FUZZ_CHECK(out.text.size() - at == text.size() - from);
+  std::stable_sort(items.begin(), items.end(), [](const an::AnonymizedItem& a, const an::AnonymizedItem& b) {
+    return a.start > b.start;
+  });
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const an::AnonymizedItem& item = out.replacements[i];
+    FUZZ_CHECK(item.start == items[i].start && item.end == items[i].end && item.text == items[i].text);
+    FUZZ_CHECK(item.entity_type == items[i].entity_type && item.operator_name == items[i].operator_name);
+    FUZZ_CHECK(same_score(item.score, *items[i].score));
+  }
 }
 
 }  // namespace
