@@ -8,6 +8,8 @@
 #
 # FUZZ_SEED fixes libFuzzer's random choices, so a short run explores the
 # same way each time (the CI run); without it every run explores anew.
+# MARADUNE_FUZZ_STATS=1 makes the analyze and anonymize targets log at exit
+# what their long texts reached.
 set -uo pipefail
 build=$1
 seconds=$2
