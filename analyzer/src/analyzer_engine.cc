@@ -14,8 +14,7 @@
 #include "maradune/analyzer/internal_fault.h"
 #include "maradune/analyzer/unicode_case.h"
 #include "maradune/base/contains.h"
-#include "maradune/base/overlap_filter.h"
-#include "maradune/base/span_ranking.h"
+#include "maradune/base/span_selection.h"
 #include "maradune/base/stable_merge_sort.h"
 #include "maradune/base/utf8.h"
 #include "builtin_recognizer.h"
@@ -69,25 +68,11 @@ void apply_allow_list(std::string_view text, const AnalyzeOptions& options,
   });
 }
 
-// Ranks `detections` best first, drops each that overlaps one ranked
-// before it and kept, and orders the rest by position. Works on pointers:
-// sorting the detections themselves would hold a second copy of them.
+// Keeps the strongest detections that overlap no stronger kept one, and
+// orders them by position. Works on pointers: sorting the detections
+// themselves would hold a second copy of them.
 void select_and_order(std::vector<Detection*>& detections) {
-  base::stable_merge_sort(detections, [](const Detection* a, const Detection* b) {
-    return base::ranks_before(*a, *b);
-  });
-  {
-    std::vector<std::uint64_t> starts;
-    starts.reserve(detections.size());
-    for (const Detection* d : detections) starts.push_back(d->start);
-    base::OverlapFilter filter(std::move(starts));
-    std::size_t kept = 0;
-    for (Detection* d : detections) {
-      interruption_point();
-      if (filter.offer(d->start, d->end)) detections[kept++] = d;
-    }
-    detections.resize(kept);
-  }
+  base::keep_strongest(detections, [](const Detection* d) -> const Detection& { return *d; });
   base::stable_merge_sort(detections, [](const Detection* a, const Detection* b) {
     if (a->start != b->start) return a->start < b->start;
     return a->end > b->end;

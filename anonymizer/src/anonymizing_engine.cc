@@ -6,8 +6,7 @@
 
 #include "builtin_operator.h"
 #include "maradune/base/interruption.h"
-#include "maradune/base/overlap_filter.h"
-#include "maradune/base/span_ranking.h"
+#include "maradune/base/span_selection.h"
 #include "maradune/base/stable_merge_sort.h"
 #include "maradune/base/utf8.h"
 #include "operator_registry.h"
@@ -47,24 +46,9 @@ Result<void> validate_spans(std::string_view text, const std::vector<DetectedSpa
 
 // The strongest spans that overlap no stronger kept span, by start.
 std::vector<DetectedSpan> select_spans(std::vector<DetectedSpan> spans) {
-  base::stable_merge_sort(spans, [](const DetectedSpan& a, const DetectedSpan& b) {
-    base::interruption_point();
-    return base::ranks_before(a, b);
-  });
-  std::vector<std::uint64_t> starts;
-  starts.reserve(spans.size());
-  for (const DetectedSpan& span : spans) starts.push_back(span.start);
-  base::OverlapFilter filter(std::move(starts));
-  std::vector<DetectedSpan> kept;
-  for (DetectedSpan& span : spans) {
-    base::interruption_point();
-    if (filter.offer(span.start, span.end)) kept.push_back(std::move(span));
-  }
-  base::stable_merge_sort(kept, [](const DetectedSpan& a, const DetectedSpan& b) {
-    base::interruption_point();
-    return a.start < b.start;
-  });
-  return kept;
+  base::keep_strongest(spans, [](const DetectedSpan& span) -> const DetectedSpan& { return span; });
+  base::stable_merge_sort(spans, [](const DetectedSpan& a, const DetectedSpan& b) { return a.start < b.start; });
+  return spans;
 }
 
 // Orders the items by start, descending, items with equal starts in the

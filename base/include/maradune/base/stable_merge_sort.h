@@ -25,13 +25,13 @@ void stable_merge_sort(std::vector<T>& items, Less less) {
   std::vector<T> buffer(n);
   for (std::size_t width = 1; width < n; width *= 2) {
     for (std::size_t lo = 0; lo < n; lo += 2 * width) {
-      interruption_point();
       const std::size_t mid = std::min(lo + width, n);
       const std::size_t hi = std::min(lo + 2 * width, n);
       std::size_t i = lo, j = mid, k = lo;
       // Take from the right run only when strictly less: equal items keep
       // their order.
       while (i < mid && j < hi) {
+        interruption_point();
         buffer[k++] = less(items[j], items[i]) ? std::move(items[j++]) : std::move(items[i++]);
       }
       while (i < mid) buffer[k++] = std::move(items[i++]);
