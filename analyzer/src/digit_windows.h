@@ -1,8 +1,12 @@
 #ifndef MARADUNE_ANALYZER_DIGIT_WINDOWS_H_
 #define MARADUNE_ANALYZER_DIGIT_WINDOWS_H_
 
+#include <unicode/uniset.h>
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -42,6 +46,53 @@ struct DigitReach {
 // besides those of the stretches it was built from.
 void digit_windows(std::string_view text, const TextRanges& digits, const DigitReach& reach,
                    std::vector<Regex::Window>* windows);
+
+// The characters the body of every match of a pattern is made of (the
+// characters its guards and word tests look at aside). Immutable; safe to
+// share between threads.
+class MatchChars {
+ public:
+  explicit MatchChars(const icu::UnicodeSet& chars);
+  MatchChars(const MatchChars&) = delete;
+  MatchChars& operator=(const MatchChars&) = delete;
+
+  // Whether the ASCII byte `c` (< 0x80) is one of them.
+  bool ascii(unsigned char c) const { return (kinds_[c] & kMember) != 0; }
+  // Whether `c`, beyond ASCII, is one of them.
+  bool beyond_ascii(UChar32 c) const { return any_beyond_ascii_ && set_.contains(c); }
+  // All of them; frozen.
+  const icu::UnicodeSet& set() const { return set_; }
+
+  // What a byte that starts a character tells: an ASCII member, an ASCII
+  // digit, or the lead of a character beyond ASCII that may be a member.
+  static constexpr std::uint8_t kMember = 1;
+  static constexpr std::uint8_t kDigit = 2;
+  static constexpr std::uint8_t kMaybe = 4;
+  std::uint8_t kind(unsigned char lead) const { return kinds_[lead]; }
+
+ private:
+  icu::UnicodeSet set_;
+  std::array<std::uint8_t, 256> kinds_{};
+  bool any_beyond_ascii_;
+};
+
+// Appends to *runs the maximal runs of `chars` in `text` (valid UTF-8),
+// in order, that can hold a digit: every run that holds one of the digits
+// of `digits` is among them. `digits` are as digit_windows() takes them.
+// Takes time linear in the text, however the stretches and the runs fall.
+void digit_runs(std::string_view text, const TextRanges& digits, const MatchChars& chars,
+                TextRanges* runs);
+
+// Sets *windows to ranges of `text` as Regex::for_each_match_in takes them
+// for a pattern each of whose matches holds a digit, is made of the
+// characters `runs` were found for, spans at least `min_bytes` bytes and
+// looks at no more than the character just before and just after it: on
+// character boundaries, in order, apart from one another (no two touch),
+// and such that every such match, together with those two characters
+// (where there are such), lies inside one window and starts before its
+// starts_before. `runs` are as digit_runs() gives them.
+void run_windows(std::string_view text, std::span<const TextRanges::value_type> runs,
+                 std::size_t min_bytes, std::vector<Regex::Window>* windows);
 
 }  // namespace maradune::analyzer
 

@@ -45,11 +45,24 @@ size_t fewest_chars(const Node& node) {
   }
 }
 
-// The fewest bytes a match of `pattern` spans; 0 when it does not parse.
-size_t pattern_min_bytes(std::string_view pattern) {
-  std::string error;
-  const NodePtr tree = parse_pattern(pattern, &error);
-  return tree == nullptr ? 0 : fewest_chars(*tree);
+// Adds to *chars every character a match of `node` can hold in its body:
+// what its items match, flags applied. Anchors, word tests and guards only
+// look at characters, and add none.
+void add_body_chars(const Node& node, icu::UnicodeSet* chars) {
+  if (single_character(node)) {
+    chars->addAll(matched_chars(node));
+    return;
+  }
+  switch (node.kind) {
+    case Kind::kGroup:
+    case Kind::kConcat:
+    case Kind::kAlternate:
+    case Kind::kRepeat:
+      for (const NodePtr& child : node.children) add_body_chars(*child, chars);
+      return;
+    default:  // empty, assertions, flags, guards
+      return;
+  }
 }
 
 }  // namespace
@@ -79,11 +92,22 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
     for (size_t bit = 0; bit < required_chars().size(); ++bit) {
       if (pattern_requires(pattern, required_chars()[bit])) needs.required |= uint32_t{1} << bit;
     }
-    needs.min_bytes = pattern_min_bytes(pattern);
+    std::string error;
+    const NodePtr tree = parse_pattern(pattern, &error);
+    if (tree == nullptr) continue;  // searched whole; Regex reports the error
+    needs.min_bytes = fewest_chars(*tree);
     const size_t span = pattern_max_bytes(pattern);
     if ((needs.required & kDigitBit) != 0 && span != SIZE_MAX) {
       const CharMargins margins = pattern_char_margins(pattern, required_chars()[0]);
       needs.reach = {span, margins.before, margins.after};
+    }
+    if ((needs.required & kDigitBit) != 0) {
+      icu::UnicodeSet body;
+      add_body_chars(*tree, &body);
+      auto same = std::find_if(chars_.begin(), chars_.end(),
+                               [&](const auto& kept) { return kept->set() == body; });
+      if (same == chars_.end()) same = chars_.insert(same, std::make_unique<MatchChars>(body));
+      needs.chars = same->get();
     }
   }
 }

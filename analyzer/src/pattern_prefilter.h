@@ -1,6 +1,7 @@
 #ifndef MARADUNE_ANALYZER_PATTERN_PREFILTER_H_
 #define MARADUNE_ANALYZER_PATTERN_PREFILTER_H_
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,10 +29,14 @@ class PatternPrefilter {
 
   // What the pattern whose source text is `pattern` needs; nothing (it is
   // searched in the whole of every text) for one not among those given.
+  // Its chars live as long as the prefilter.
   PatternNeeds needs(std::string_view pattern) const;
 
  private:
   std::unordered_map<std::string, PatternNeeds> needs_;
+  // Each distinct set of body characters once, so that searches over the
+  // same characters share windows.
+  std::vector<std::unique_ptr<const MatchChars>> chars_;
 };
 
 }  // namespace maradune::analyzer

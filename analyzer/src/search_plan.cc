@@ -50,19 +50,58 @@ const std::vector<Regex::Match>& SearchPlan::shared_matches(const Regex& regex,
         regex.for_each_match(text_, add);
         break;
       case Scope::kAroundDigits:
-        regex.for_each_match_in(text_, windows(needs.reach), add);
+        regex.for_each_match_in(text_, windows(needs), add);
         break;
     }
   }
   return *matches;
 }
 
-const std::vector<Regex::Window>& SearchPlan::windows(const DigitReach& reach) {
-  if (reach != windows_reach_) {
-    digit_windows(text_, digits_, reach, &windows_);
-    windows_reach_ = reach;
+// More runs or windows than this, for one search, are not kept beside
+// those of others.
+constexpr size_t kKeepBeside = 1024;
+
+const std::vector<Regex::Window>& SearchPlan::windows(const PatternNeeds& needs) {
+  // Only the key that decides the windows counts: the characters when
+  // known, the reach otherwise.
+  const size_t min_bytes = needs.chars != nullptr ? needs.min_bytes : 0;
+  const DigitReach reach = needs.chars != nullptr ? DigitReach() : needs.reach;
+  for (KeptWindows& kept : windows_) {
+    if (kept.chars == needs.chars && kept.min_bytes == min_bytes && kept.reach == reach) {
+      return kept.windows;
+    }
   }
-  return windows_;
+  // Room at once for the windows of a recognizer table's few dozen keys.
+  if (windows_.empty()) windows_.reserve(48);
+  std::vector<Regex::Window> windows;
+  if (needs.chars != nullptr) {
+    run_windows(text_, runs(*needs.chars), min_bytes, &windows);
+  } else {
+    digit_windows(text_, digits_, reach, &windows);
+  }
+  if (windows.size() > kKeepBeside) windows_.clear();
+  return windows_.emplace_back(KeptWindows{needs.chars, min_bytes, reach, std::move(windows)})
+      .windows;
+}
+
+std::span<const TextRanges::value_type> SearchPlan::runs(const MatchChars& chars) {
+  auto kept = std::find_if(runs_.begin(), runs_.end(),
+                           [&](const KeptRuns& k) { return k.chars == &chars; });
+  if (kept == runs_.end()) {
+    if (runs_.empty()) {
+      runs_.reserve(32);
+      run_pool_.reserve(64);
+    }
+    size_t begin = run_pool_.size();
+    digit_runs(text_, digits_, chars, &run_pool_);
+    if (run_pool_.size() - begin > kKeepBeside) {
+      run_pool_.erase(run_pool_.begin(), run_pool_.begin() + static_cast<std::ptrdiff_t>(begin));
+      runs_.clear();
+      begin = 0;
+    }
+    kept = runs_.insert(runs_.end(), KeptRuns{&chars, begin, run_pool_.size()});
+  }
+  return std::span(run_pool_).subspan(kept->begin, kept->end - kept->begin);
 }
 
 }  // namespace maradune::analyzer

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct PatternNeeds {
   // number among such patterns, under which a call keeps its matches for
   // the next one. -1 for none.
   int shared = -1;
+  // What every match's body is made of, when every match holds a digit;
+  // null when unknown.
+  const MatchChars* chars = nullptr;
 };
 
 // What all of a recognizer's searches need together: the texts on which at
@@ -50,7 +54,7 @@ class SearchPlan {
   enum class Scope {
     kSkip,          // no match anywhere in the text
     kWhole,         // search the whole text
-    kAroundDigits,  // search windows(needs.reach) only
+    kAroundDigits,  // search windows(needs) only
   };
 
   // Scans `text` (valid UTF-8) once.
@@ -74,9 +78,11 @@ class SearchPlan {
   // digit_windows() and phone_windows() take them.
   const TextRanges& digits() const { return digits_; }
 
-  // The windows of the text around its digits for `reach` (bounded), as
-  // digit_windows() gives them; valid until the next call.
-  const std::vector<Regex::Window>& windows(const DigitReach& reach);
+  // The windows of the text around its digits for a search with `needs`
+  // whose scope() is kAroundDigits, as run_windows() gives them for
+  // needs.chars, or digit_windows() for needs.reach when those are
+  // unknown. Valid until the next call.
+  const std::vector<Regex::Window>& windows(const PatternNeeds& needs);
 
   // The matches of `regex`, whose needs are `needs` (shared), where
   // scope(needs) says: found by the first recognizer that asks, and kept
@@ -84,13 +90,31 @@ class SearchPlan {
   const std::vector<Regex::Match>& shared_matches(const Regex& regex, const PatternNeeds& needs);
 
  private:
+  // The runs of `chars` that hold a digit, as digit_runs() gives them;
+  // valid until the next call.
+  std::span<const TextRanges::value_type> runs(const MatchChars& chars);
+
   std::string_view text_;
   TextRanges digits_;    // filled by the scan that sets found_
   std::uint32_t found_;  // the required characters the text holds
-  // The windows last asked for, and their reach: recognizers that share
-  // a reach share them.
-  DigitReach windows_reach_{0, 0, 0};
-  std::vector<Regex::Window> windows_;
+  // The runs and windows asked for so far, by what they were built from:
+  // searches over the same characters share runs, and those with the same
+  // shortest match too share windows. Large ones are not kept beside
+  // others, so that the plan's size stays near the text's.
+  struct KeptRuns {
+    const MatchChars* chars;
+    std::size_t begin;  // in run_pool_
+    std::size_t end;
+  };
+  struct KeptWindows {
+    const MatchChars* chars;
+    std::size_t min_bytes;
+    DigitReach reach;
+    std::vector<Regex::Window> windows;
+  };
+  std::vector<KeptRuns> runs_;
+  TextRanges run_pool_;
+  std::vector<KeptWindows> windows_;
   // By PatternNeeds::shared; the outer list grows as patterns are asked for.
   std::vector<std::optional<std::vector<Regex::Match>>> shared_matches_;
 };

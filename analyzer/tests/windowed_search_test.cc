@@ -91,7 +91,7 @@ std::string generated_text(std::mt19937_64& rng) {
 std::vector<Regex::Window> windows_for(const PatternPrefilter& prefilter, std::string_view pattern,
                        std::string_view text) {
   SearchPlan plan(text);
-  return plan.windows(prefilter.needs(pattern).reach);
+  return plan.windows(prefilter.needs(pattern));
 }
 
 std::vector<Regex::Match> windowed_matches(const Regex& re, std::string_view text,
@@ -191,12 +191,12 @@ TEST(WindowedSearchTest, SameMatchesAsTheWholeText) {
   }
   const PatternPrefilter prefilter(patterns);
   std::vector<Regex> compiled;
-  std::vector<DigitReach> reaches;
+  std::vector<PatternNeeds> needs;
   for (std::string_view pattern : patterns) {
-    const DigitReach reach = prefilter.needs(pattern).reach;
-    if (!reach.bounded()) continue;
+    const PatternNeeds each = prefilter.needs(pattern);
+    if (!each.reach.bounded()) continue;
     compiled.emplace_back(pattern);
-    reaches.push_back(reach);
+    needs.push_back(each);
   }
   ASSERT_GT(compiled.size(), edge_patterns().size() + 20);
 
@@ -206,7 +206,7 @@ TEST(WindowedSearchTest, SameMatchesAsTheWholeText) {
     const std::string text = generated_text(rng);
     SearchPlan plan(text);
     for (size_t p = 0; p < compiled.size(); ++p) {
-      const std::vector<Regex::Window>& windows = plan.windows(reaches[p]);
+      const std::vector<Regex::Window>& windows = plan.windows(needs[p]);
       expect_well_formed(text, windows);
       const std::vector<Regex::Match> want = compiled[p].find_all(text);
       ASSERT_EQ(windowed_matches(compiled[p], text, windows), want)
