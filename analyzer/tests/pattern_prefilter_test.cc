@@ -16,6 +16,7 @@
 #include "required_chars.h"
 #include "search_plan.h"
 #include "unicode_sets.h"
+#include "window_checks.h"
 
 namespace maradune::analyzer {
 namespace {
@@ -47,8 +48,11 @@ void expect_plan_covers_matches(const std::string& text) {
         EXPECT_TRUE(matches.empty()) << source << " in «" << text << "»";
         break;
       case SearchPlan::Scope::kAroundDigits: {
+        const std::vector<Regex::Window> windows = plan.windows(needs);
+        testing::expect_well_formed(text, windows);
+        testing::expect_held(text, windows, matches, source);
         std::vector<Regex::Match> windowed;
-        re.for_each_match_in(text, plan.windows(needs),
+        re.for_each_match_in(text, windows,
                              [&](const Regex::Match& m) { windowed.push_back(m); });
         EXPECT_EQ(windowed, matches) << source << " in «" << text << "»";
         break;

@@ -18,6 +18,7 @@
 #include "recognizer_table.h"
 #include "regex.h"
 #include "search_plan.h"
+#include "window_checks.h"
 
 namespace maradune::analyzer {
 namespace {
@@ -101,20 +102,7 @@ std::vector<Regex::Match> windowed_matches(const Regex& re, std::string_view tex
   return found;
 }
 
-// Checks the windows' own guarantees: on character boundaries, in order,
-// and apart.
-void expect_well_formed(std::string_view text, const std::vector<Regex::Window>& windows) {
-  for (size_t i = 0; i < windows.size(); ++i) {
-    const Regex::Window& w = windows[i];
-    ASSERT_LT(w.begin, w.starts_before);
-    ASSERT_LT(w.starts_before, w.end + 1);
-    ASSERT_LE(w.end, text.size());
-    ASSERT_TRUE(base::is_char_boundary(text, w.begin) && base::is_char_boundary(text, w.end));
-    if (i > 0) {
-      ASSERT_LT(windows[i - 1].end, w.begin);
-    }
-  }
-}
+using testing::expect_well_formed;
 
 TEST(WindowedSearchTest, EdgePatternsQualify) {
   const PatternPrefilter prefilter(edge_patterns());
