@@ -55,8 +55,8 @@ void digit_windows(std::string_view text, const TextRanges& digits, const DigitR
   }
 }
 
-MatchChars::MatchChars(const icu::UnicodeSet& chars)
-    : set_(chars), any_beyond_ascii_(!chars.containsNone(0x80, 0x10FFFF)) {
+MatchChars::MatchChars(const icu::UnicodeSet& chars, int id)
+    : set_(chars), any_beyond_ascii_(!chars.containsNone(0x80, 0x10FFFF)), id_(id) {
   set_.freeze();
   for (UChar32 c = 0; c < 0x80; ++c) {
     if (!set_.contains(c)) continue;

@@ -52,7 +52,9 @@ void digit_windows(std::string_view text, const TextRanges& digits, const DigitR
 // share between threads.
 class MatchChars {
  public:
-  explicit MatchChars(const icu::UnicodeSet& chars);
+  // `id` names the set among those whose runs one SearchPlan keeps apart
+  // (-1 for none).
+  explicit MatchChars(const icu::UnicodeSet& chars, int id = -1);
   MatchChars(const MatchChars&) = delete;
   MatchChars& operator=(const MatchChars&) = delete;
 
@@ -62,6 +64,7 @@ class MatchChars {
   bool beyond_ascii(UChar32 c) const { return any_beyond_ascii_ && set_.contains(c); }
   // All of them; frozen.
   const icu::UnicodeSet& set() const { return set_; }
+  int id() const { return id_; }
 
   // What a byte that starts a character tells: an ASCII member, an ASCII
   // digit, or the lead of a character beyond ASCII that may be a member.
@@ -74,6 +77,7 @@ class MatchChars {
   icu::UnicodeSet set_;
   std::array<std::uint8_t, 256> kinds_{};
   bool any_beyond_ascii_;
+  int id_;
 };
 
 // Appends to *runs the maximal runs of `chars` in `text` (valid UTF-8),

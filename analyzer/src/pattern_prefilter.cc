@@ -81,6 +81,14 @@ const PatternPrefilter& PatternPrefilter::built_in() {
 }
 
 PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns) {
+  // What decides a search's windows, as SearchPlan::windows() reads it.
+  struct WindowsKey {
+    const MatchChars* chars;
+    size_t min_bytes;
+    DigitReach reach;
+    bool operator==(const WindowsKey&) const = default;
+  };
+  std::vector<WindowsKey> window_keys;
   int shared = 0;
   for (std::string_view pattern : patterns) {
     auto [it, added] = needs_.try_emplace(std::string(pattern));
@@ -106,8 +114,18 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
       add_body_chars(*tree, &body);
       auto same = std::find_if(chars_.begin(), chars_.end(),
                                [&](const auto& kept) { return kept->set() == body; });
-      if (same == chars_.end()) same = chars_.insert(same, std::make_unique<MatchChars>(body));
+      if (same == chars_.end()) {
+        const int id = static_cast<int>(chars_.size());
+        same = chars_.insert(same, std::make_unique<MatchChars>(body, id));
+      }
       needs.chars = same->get();
+    }
+    if (needs.chars != nullptr || needs.reach.bounded()) {
+      const WindowsKey key{needs.chars, needs.chars != nullptr ? needs.min_bytes : 0,
+                           needs.chars != nullptr ? DigitReach() : needs.reach};
+      auto same = std::find(window_keys.begin(), window_keys.end(), key);
+      needs.windows_key = static_cast<int>(same - window_keys.begin());
+      if (same == window_keys.end()) window_keys.push_back(key);
     }
   }
 }

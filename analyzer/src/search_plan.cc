@@ -62,46 +62,57 @@ const std::vector<Regex::Match>& SearchPlan::shared_matches(const Regex& regex,
 constexpr size_t kKeepBeside = 1024;
 
 const std::vector<Regex::Window>& SearchPlan::windows(const PatternNeeds& needs) {
-  // Only the key that decides the windows counts: the characters when
-  // known, the reach otherwise.
+  // Only what decides the windows counts: the characters when known, the
+  // reach otherwise.
   const size_t min_bytes = needs.chars != nullptr ? needs.min_bytes : 0;
   const DigitReach reach = needs.chars != nullptr ? DigitReach() : needs.reach;
-  for (KeptWindows& kept : windows_) {
-    if (kept.chars == needs.chars && kept.min_bytes == min_bytes && kept.reach == reach) {
-      return kept.windows;
+  // Room at once for the keys of the built-in patterns.
+  if (windows_.empty()) windows_.reserve(64);
+  const size_t slot = needs.windows_key >= 0 ? static_cast<size_t>(needs.windows_key) + 1 : 0;
+  if (slot >= windows_.size()) windows_.resize(slot + 1);
+  KeptWindows& kept = windows_[slot];
+  if (kept.built && kept.chars == needs.chars && kept.min_bytes == min_bytes &&
+      kept.reach == reach) {
+    return kept.windows;
+  }
+  if (needs.chars != nullptr) {
+    run_windows(text_, runs(*needs.chars), min_bytes, &kept.windows);
+  } else {
+    digit_windows(text_, digits_, reach, &kept.windows);
+  }
+  kept.built = true;
+  kept.chars = needs.chars;
+  kept.min_bytes = min_bytes;
+  kept.reach = reach;
+  if (kept.windows.size() > kKeepBeside) {
+    for (KeptWindows& other : windows_) {
+      if (&other == &kept) continue;
+      other.built = false;
+      std::vector<Regex::Window>().swap(other.windows);
     }
   }
-  // Room at once for the windows of a recognizer table's few dozen keys.
-  if (windows_.empty()) windows_.reserve(48);
-  std::vector<Regex::Window> windows;
-  if (needs.chars != nullptr) {
-    run_windows(text_, runs(*needs.chars), min_bytes, &windows);
-  } else {
-    digit_windows(text_, digits_, reach, &windows);
-  }
-  if (windows.size() > kKeepBeside) windows_.clear();
-  return windows_.emplace_back(KeptWindows{needs.chars, min_bytes, reach, std::move(windows)})
-      .windows;
+  return kept.windows;
 }
 
 std::span<const TextRanges::value_type> SearchPlan::runs(const MatchChars& chars) {
-  auto kept = std::find_if(runs_.begin(), runs_.end(),
-                           [&](const KeptRuns& k) { return k.chars == &chars; });
-  if (kept == runs_.end()) {
-    if (runs_.empty()) {
-      runs_.reserve(32);
-      run_pool_.reserve(64);
-    }
+  if (runs_.empty()) {
+    runs_.reserve(32);
+    run_pool_.reserve(64);
+  }
+  const size_t slot = chars.id() >= 0 ? static_cast<size_t>(chars.id()) + 1 : 0;
+  if (slot >= runs_.size()) runs_.resize(slot + 1);
+  KeptRuns& kept = runs_[slot];
+  if (kept.chars != &chars) {
     size_t begin = run_pool_.size();
     digit_runs(text_, digits_, chars, &run_pool_);
     if (run_pool_.size() - begin > kKeepBeside) {
       run_pool_.erase(run_pool_.begin(), run_pool_.begin() + static_cast<std::ptrdiff_t>(begin));
-      runs_.clear();
+      for (KeptRuns& other : runs_) other.chars = nullptr;
       begin = 0;
     }
-    kept = runs_.insert(runs_.end(), KeptRuns{&chars, begin, run_pool_.size()});
+    kept = {&chars, begin, run_pool_.size()};
   }
-  return std::span(run_pool_).subspan(kept->begin, kept->end - kept->begin);
+  return std::span(run_pool_).subspan(kept.begin, kept.end - kept.begin);
 }
 
 }  // namespace maradune::analyzer

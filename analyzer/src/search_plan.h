@@ -28,6 +28,10 @@ struct PatternNeeds {
   // What every match's body is made of, when every match holds a digit;
   // null when unknown.
   const MatchChars* chars = nullptr;
+  // The same number for searches whose windows are the same (their chars
+  // and min_bytes, or their reach, alike) among those one prefilter gave;
+  // -1 for none.
+  int windows_key = -1;
 };
 
 // What all of a recognizer's searches need together: the texts on which at
@@ -97,24 +101,26 @@ class SearchPlan {
   std::string_view text_;
   TextRanges digits_;    // filled by the scan that sets found_
   std::uint32_t found_;  // the required characters the text holds
-  // The runs and windows asked for so far, by what they were built from:
-  // searches over the same characters share runs, and those with the same
-  // shortest match too share windows. Large ones are not kept beside
-  // others, so that the plan's size stays near the text's.
+  // The runs and windows built so far: by MatchChars::id() and
+  // PatternNeeds::windows_key, each with what it was built from, so that
+  // searches over the same characters share runs and those alike share
+  // windows. A large list is not kept beside others, so that the plan's
+  // size stays near the text's.
   struct KeptRuns {
-    const MatchChars* chars;
-    std::size_t begin;  // in run_pool_
-    std::size_t end;
+    const MatchChars* chars = nullptr;
+    std::size_t begin = 0;  // in run_pool_
+    std::size_t end = 0;
   };
   struct KeptWindows {
-    const MatchChars* chars;
-    std::size_t min_bytes;
+    bool built = false;
+    const MatchChars* chars = nullptr;
+    std::size_t min_bytes = 0;
     DigitReach reach;
     std::vector<Regex::Window> windows;
   };
   std::vector<KeptRuns> runs_;
   TextRanges run_pool_;
-  std::vector<KeptWindows> windows_;
+  std::vector<KeptWindows> windows_;  // the last slot for needs without a key
   // By PatternNeeds::shared; the outer list grows as patterns are asked for.
   std::vector<std::optional<std::vector<Regex::Match>>> shared_matches_;
 };
