@@ -55,8 +55,11 @@ void digit_windows(std::string_view text, const TextRanges& digits, const DigitR
   }
 }
 
-MatchChars::MatchChars(const icu::UnicodeSet& chars, int id)
-    : set_(chars), any_beyond_ascii_(!chars.containsNone(0x80, 0x10FFFF)), id_(id) {
+MatchChars::MatchChars(const icu::UnicodeSet& chars, int id, size_t shortest)
+    : set_(chars),
+      any_beyond_ascii_(!chars.containsNone(0x80, 0x10FFFF)),
+      id_(id),
+      shortest_(std::max<size_t>(shortest, 1)) {
   set_.freeze();
   for (UChar32 c = 0; c < 0x80; ++c) {
     if (!set_.contains(c)) continue;
@@ -138,7 +141,7 @@ void digit_runs(std::string_view text, const TextRanges& digits, const MatchChar
       i = run_end(chars, text, i, &digit);
       if (i == start) {
         i += static_cast<unsigned char>(text[i]) < 0x80 ? 1 : base::char_length_at(text, i);
-      } else if (digit) {
+      } else if (digit && i - start >= chars.shortest()) {
         runs->emplace_back(start, i);
       }
     }

@@ -53,8 +53,8 @@ void digit_windows(std::string_view text, const TextRanges& digits, const DigitR
 class MatchChars {
  public:
   // `id` names the set among those whose runs one SearchPlan keeps apart
-  // (-1 for none).
-  explicit MatchChars(const icu::UnicodeSet& chars, int id = -1);
+  // (-1 for none); no match made of them spans fewer than `shortest` bytes.
+  explicit MatchChars(const icu::UnicodeSet& chars, int id = -1, std::size_t shortest = 1);
   MatchChars(const MatchChars&) = delete;
   MatchChars& operator=(const MatchChars&) = delete;
 
@@ -65,6 +65,7 @@ class MatchChars {
   // All of them; frozen.
   const icu::UnicodeSet& set() const { return set_; }
   int id() const { return id_; }
+  std::size_t shortest() const { return shortest_; }
 
   // What a byte that starts a character tells: an ASCII member, an ASCII
   // digit, or the lead of a character beyond ASCII that may be a member.
@@ -78,11 +79,13 @@ class MatchChars {
   std::array<std::uint8_t, 256> kinds_{};
   bool any_beyond_ascii_;
   int id_;
+  std::size_t shortest_;
 };
 
 // Appends to *runs the maximal runs of `chars` in `text` (valid UTF-8),
-// in order, that can hold a digit: every run that holds one of the digits
-// of `digits` is among them. `digits` are as digit_windows() takes them.
+// in order, that can hold a digit and a match (chars.shortest() bytes at
+// least): every such run that holds one of the digits of `digits` is
+// among them. `digits` are as digit_windows() takes them.
 // Takes time linear in the text, however the stretches and the runs fall.
 void digit_runs(std::string_view text, const TextRanges& digits, const MatchChars& chars,
                 TextRanges* runs);

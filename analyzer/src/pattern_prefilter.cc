@@ -88,7 +88,14 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
     DigitReach reach;
     bool operator==(const WindowsKey&) const = default;
   };
-  std::vector<WindowsKey> window_keys;
+  // The distinct characters that digit patterns are made of, and the
+  // shortest match over each.
+  struct Body {
+    icu::UnicodeSet chars;
+    size_t shortest;
+  };
+  std::vector<Body> bodies;
+  std::vector<std::pair<PatternNeeds*, size_t>> made_of;  // by index in bodies
   int shared = 0;
   for (std::string_view pattern : patterns) {
     auto [it, added] = needs_.try_emplace(std::string(pattern));
@@ -112,21 +119,26 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
     if ((needs.required & kDigitBit) != 0) {
       icu::UnicodeSet body;
       add_body_chars(*tree, &body);
-      auto same = std::find_if(chars_.begin(), chars_.end(),
-                               [&](const auto& kept) { return kept->set() == body; });
-      if (same == chars_.end()) {
-        const int id = static_cast<int>(chars_.size());
-        same = chars_.insert(same, std::make_unique<MatchChars>(body, id));
-      }
-      needs.chars = same->get();
+      auto same = std::find_if(bodies.begin(), bodies.end(),
+                               [&](const Body& kept) { return kept.chars == body; });
+      if (same == bodies.end()) same = bodies.insert(same, {body, needs.min_bytes});
+      same->shortest = std::min(same->shortest, needs.min_bytes);
+      made_of.emplace_back(&needs, static_cast<size_t>(same - bodies.begin()));
     }
-    if (needs.chars != nullptr || needs.reach.bounded()) {
-      const WindowsKey key{needs.chars, needs.chars != nullptr ? needs.min_bytes : 0,
-                           needs.chars != nullptr ? DigitReach() : needs.reach};
-      auto same = std::find(window_keys.begin(), window_keys.end(), key);
-      needs.windows_key = static_cast<int>(same - window_keys.begin());
-      if (same == window_keys.end()) window_keys.push_back(key);
-    }
+  }
+  for (size_t id = 0; id < bodies.size(); ++id) {
+    chars_.push_back(
+        std::make_unique<MatchChars>(bodies[id].chars, static_cast<int>(id), bodies[id].shortest));
+  }
+  for (const auto& [needs, id] : made_of) needs->chars = chars_[id].get();
+  std::vector<WindowsKey> window_keys;
+  for (auto& [pattern, needs] : needs_) {
+    if (needs.chars == nullptr && !needs.reach.bounded()) continue;
+    const WindowsKey key{needs.chars, needs.chars != nullptr ? needs.min_bytes : 0,
+                         needs.chars != nullptr ? DigitReach() : needs.reach};
+    auto same = std::find(window_keys.begin(), window_keys.end(), key);
+    needs.windows_key = static_cast<int>(same - window_keys.begin());
+    if (same == window_keys.end()) window_keys.push_back(key);
   }
 }
 

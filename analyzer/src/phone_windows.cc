@@ -27,7 +27,7 @@ const MatchChars& candidate_chars() {
     set.addAll(digit_chars());
     set.addAll(space_chars());
     for (char c : std::string_view("+-.()")) set.add(static_cast<UChar32>(c));
-    return new MatchChars(set);
+    return new MatchChars(set, /*id=*/-1, kMinPhoneCandidateChars);
   }();
   return *chars;
 }
