@@ -85,7 +85,6 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
   struct WindowsKey {
     const MatchChars* chars;
     size_t min_bytes;
-    DigitReach reach;
     bool operator==(const WindowsKey&) const = default;
   };
   // The distinct characters that digit patterns are made of, and the
@@ -111,11 +110,6 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
     const NodePtr tree = parse_pattern(pattern, &error);
     if (tree == nullptr) continue;  // searched whole; Regex reports the error
     needs.min_bytes = fewest_chars(*tree);
-    const size_t span = pattern_max_bytes(pattern);
-    if ((needs.required & kDigitBit) != 0 && span != SIZE_MAX) {
-      const CharMargins margins = pattern_char_margins(pattern, required_chars()[0]);
-      needs.reach = {span, margins.before, margins.after};
-    }
     if ((needs.required & kDigitBit) != 0) {
       icu::UnicodeSet body;
       add_body_chars(*tree, &body);
@@ -133,9 +127,8 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
   for (const auto& [needs, id] : made_of) needs->chars = chars_[id].get();
   std::vector<WindowsKey> window_keys;
   for (auto& [pattern, needs] : needs_) {
-    if (needs.chars == nullptr && !needs.reach.bounded()) continue;
-    const WindowsKey key{needs.chars, needs.chars != nullptr ? needs.min_bytes : 0,
-                         needs.chars != nullptr ? DigitReach() : needs.reach};
+    if (needs.chars == nullptr) continue;
+    const WindowsKey key{needs.chars, needs.min_bytes};
     auto same = std::find(window_keys.begin(), window_keys.end(), key);
     needs.windows_key = static_cast<int>(same - window_keys.begin());
     if (same == window_keys.end()) window_keys.push_back(key);

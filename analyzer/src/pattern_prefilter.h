@@ -13,9 +13,9 @@ namespace maradune::analyzer {
 
 // What each of a fixed list of patterns needs of a text before it can
 // match there, learnt from the patterns' syntax once: the required
-// characters that every match holds, and how far matches reach around
-// their digits. Holds no text; immutable once built, so safe to share
-// between threads.
+// characters that every match holds, the fewest bytes a match spans, and
+// the characters the matches of a digit pattern are made of. Holds no
+// text; immutable once built, so safe to share between threads.
 class PatternPrefilter {
  public:
   // The prefilter over every built-in pattern, built on first use and

@@ -32,7 +32,7 @@ SearchPlan::SearchPlan(std::string_view text)
 
 SearchPlan::Scope SearchPlan::scope(const PatternNeeds& needs) const {
   if ((needs.required & ~found_) != 0 || text_.size() < needs.min_bytes) return Scope::kSkip;
-  return needs.reach.bounded() ? Scope::kAroundDigits : Scope::kWhole;
+  return needs.chars != nullptr ? Scope::kAroundDigits : Scope::kWhole;
 }
 
 const std::vector<Regex::Match>& SearchPlan::shared_matches(const Regex& regex,
@@ -62,28 +62,18 @@ const std::vector<Regex::Match>& SearchPlan::shared_matches(const Regex& regex,
 constexpr size_t kKeepBeside = 1024;
 
 const std::vector<Regex::Window>& SearchPlan::windows(const PatternNeeds& needs) {
-  // Only what decides the windows counts: the characters when known, the
-  // reach otherwise.
-  const size_t min_bytes = needs.chars != nullptr ? needs.min_bytes : 0;
-  const DigitReach reach = needs.chars != nullptr ? DigitReach() : needs.reach;
   // Room at once for the keys of the built-in patterns.
   if (windows_.empty()) windows_.reserve(64);
   const size_t slot = needs.windows_key >= 0 ? static_cast<size_t>(needs.windows_key) + 1 : 0;
   if (slot >= windows_.size()) windows_.resize(slot + 1);
   KeptWindows& kept = windows_[slot];
-  if (kept.built && kept.chars == needs.chars && kept.min_bytes == min_bytes &&
-      kept.reach == reach) {
+  if (kept.built && kept.chars == needs.chars && kept.min_bytes == needs.min_bytes) {
     return kept.windows;
   }
-  if (needs.chars != nullptr) {
-    run_windows(text_, runs(*needs.chars), min_bytes, &kept.windows);
-  } else {
-    digit_windows(text_, digits_, reach, &kept.windows);
-  }
+  run_windows(text_, runs(*needs.chars), needs.min_bytes, &kept.windows);
   kept.built = true;
   kept.chars = needs.chars;
-  kept.min_bytes = min_bytes;
-  kept.reach = reach;
+  kept.min_bytes = needs.min_bytes;
   if (kept.windows.size() > kKeepBeside) {
     for (KeptWindows& other : windows_) {
       if (&other == &kept) continue;

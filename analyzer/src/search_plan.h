@@ -17,8 +17,6 @@ namespace maradune::analyzer {
 struct PatternNeeds {
   // Bits of required_chars(): every match holds a character of each.
   std::uint32_t required = 0;
-  // Bounded only when every match holds a digit and keeps within it.
-  DigitReach reach;
   // Every match spans at least this many bytes.
   std::size_t min_bytes = 0;
   // Set when several built-in recognizers search the same pattern: its
@@ -29,8 +27,7 @@ struct PatternNeeds {
   // null when unknown.
   const MatchChars* chars = nullptr;
   // The same number for searches whose windows are the same (their chars
-  // and min_bytes, or their reach, alike) among those one prefilter gave;
-  // -1 for none.
+  // and min_bytes alike) among those one prefilter gave; -1 for none.
   int windows_key = -1;
 };
 
@@ -79,13 +76,12 @@ class SearchPlan {
   std::uint32_t found() const { return found_; }
 
   // Stretches of the text that together hold every digit of it, as
-  // digit_windows() and phone_windows() take them.
+  // digit_runs() and phone_windows() take them.
   const TextRanges& digits() const { return digits_; }
 
   // The windows of the text around its digits for a search with `needs`
   // whose scope() is kAroundDigits, as run_windows() gives them for
-  // needs.chars, or digit_windows() for needs.reach when those are
-  // unknown. Valid until the next call.
+  // needs.chars. Valid until the next call.
   const std::vector<Regex::Window>& windows(const PatternNeeds& needs);
 
   // The matches of `regex`, whose needs are `needs` (shared), where
@@ -115,7 +111,6 @@ class SearchPlan {
     bool built = false;
     const MatchChars* chars = nullptr;
     std::size_t min_bytes = 0;
-    DigitReach reach;
     std::vector<Regex::Window> windows;
   };
   std::vector<KeptRuns> runs_;

@@ -58,7 +58,7 @@ void expect_plan_covers_matches(const std::string& text) {
         break;
       }
       case SearchPlan::Scope::kWhole:
-        EXPECT_TRUE(!needs.reach.bounded() && needs.chars == nullptr) << source;
+        EXPECT_EQ(needs.chars, nullptr) << source;
         break;
     }
   }
@@ -230,15 +230,15 @@ TEST(PatternPrefilterTest, NeedsOfEachPattern) {
   PatternPrefilter prefilter({R"(\d{3}-\d{4})", "b", R"(\d{3}-\d{4})", "[a-z]+@x", R"(\d+)"});
   const PatternNeeds phone = prefilter.needs(R"(\d{3}-\d{4})");
   EXPECT_EQ(phone.required, kDigitBit);
-  EXPECT_TRUE(phone.reach.bounded());
+  EXPECT_NE(phone.chars, nullptr);
   EXPECT_EQ(phone.shared, 0);  // given twice: its matches are kept for the second search
   EXPECT_EQ(prefilter.needs("b").shared, -1);
   EXPECT_EQ(prefilter.needs("b").required, 0u);
   EXPECT_EQ(prefilter.needs("[a-z]+@x").required, kAtBit);
-  EXPECT_FALSE(prefilter.needs("[a-z]+@x").reach.bounded());
-  // Unbounded matches need a digit but are searched whole.
+  EXPECT_EQ(prefilter.needs("[a-z]+@x").chars, nullptr);
+  // Matches without a bound on their length keep to their characters too.
   EXPECT_EQ(prefilter.needs(R"(\d+)").required, kDigitBit);
-  EXPECT_FALSE(prefilter.needs(R"(\d+)").reach.bounded());
+  EXPECT_EQ(SearchPlan("a 12").scope(prefilter.needs(R"(\d+)")), SearchPlan::Scope::kAroundDigits);
   // A pattern not given needs nothing: it is searched on every text.
   EXPECT_EQ(prefilter.needs("c").required, 0u);
   EXPECT_EQ(SearchPlan("").scope(prefilter.needs("c")), SearchPlan::Scope::kWhole);

@@ -108,15 +108,15 @@ TEST(WindowedSearchTest, EdgePatternsQualify) {
   const PatternPrefilter prefilter(edge_patterns());
   for (std::string_view pattern : edge_patterns()) {
     EXPECT_TRUE(Regex(pattern).ok()) << pattern;
-    EXPECT_TRUE(prefilter.needs(pattern).reach.bounded()) << pattern;
+    EXPECT_NE(prefilter.needs(pattern).chars, nullptr) << pattern;
   }
-  // A pattern that can match without a digit, or without bound, has none.
+  // A pattern that can match without a digit is searched whole; one
+  // without a bound on its length is still made of its characters.
   const std::vector<std::string_view> others = {R"(\b[a-z]+\d\b)", R"(\b[a-z0-9]{3}\b)"};
   const PatternPrefilter other(others);
-  for (std::string_view pattern : others) {
-    EXPECT_FALSE(other.needs(pattern).reach.bounded()) << pattern;
-  }
-  EXPECT_FALSE(other.needs("not among them").reach.bounded());
+  EXPECT_NE(other.needs(others[0]).chars, nullptr);
+  EXPECT_EQ(other.needs(others[1]).chars, nullptr);
+  EXPECT_EQ(other.needs("not among them").chars, nullptr);
 }
 
 // Matches hard against a window's edges, chosen by hand: the guard
@@ -182,7 +182,7 @@ TEST(WindowedSearchTest, SameMatchesAsTheWholeText) {
   std::vector<PatternNeeds> needs;
   for (std::string_view pattern : patterns) {
     const PatternNeeds each = prefilter.needs(pattern);
-    if (!each.reach.bounded()) continue;
+    if (each.chars == nullptr) continue;
     compiled.emplace_back(pattern);
     needs.push_back(each);
   }
