@@ -113,10 +113,13 @@ void run_windows(std::string_view text, std::span<const TextRanges::value_type> 
                  size_t min_bytes,
                  std::vector<Regex::Window>* windows) {
   windows->clear();
-  windows->reserve(std::min<size_t>(runs.size(), 16));  // more grow as they come
   min_bytes = std::max<size_t>(min_bytes, 1);
-  for (const auto& [start, end] : runs) {
+  for (size_t r = 0; r < runs.size(); ++r) {
+    const auto [start, end] = runs[r];
     if (end - start < min_bytes) continue;
+    // Room for the runs left at the first that fits, if few; more grow as
+    // they come. Many searches fit in none.
+    if (windows->capacity() == 0) windows->reserve(std::min<size_t>(runs.size() - r, 16));
     const size_t starts_before = end - (min_bytes - 1);
     const size_t from = start > 0 ? base::floor_char_boundary(text, start - 1) : 0;
     const size_t to = end < text.size() ? end + base::char_length_at(text, end) : text.size();
