@@ -115,7 +115,7 @@ class SearchPlan {
   };
   std::vector<KeptRuns> runs_;
   TextRanges run_pool_;
-  std::vector<KeptWindows> windows_;  // the last slot for needs without a key
+  std::vector<KeptWindows> windows_;  // slot 0 for needs without a key
   // By PatternNeeds::shared; the outer list grows as patterns are asked for.
   std::vector<std::optional<std::vector<Regex::Match>>> shared_matches_;
 };

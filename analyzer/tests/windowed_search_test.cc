@@ -24,8 +24,7 @@ namespace maradune::analyzer {
 namespace {
 
 // Patterns that put matches hard against the windows' edges: a digit only
-// at a match's far end (one byte wide, so that the longest match reaches
-// exactly as far as the pattern's reach), word tests on one side or both, edges that take
+// at a match's far end, word tests on one side or both, edges that take
 // either kind of character, anchors, classes whose members take up to four
 // bytes, and alternatives whose order decides the match.
 const std::vector<std::string_view>& edge_patterns() {
