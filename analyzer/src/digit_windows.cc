@@ -1,54 +1,133 @@
 #include "digit_windows.h"
 
+#include <unicode/utf8.h>
+
 #include <algorithm>
 
 #include "maradune/base/utf8.h"
 
 namespace maradune::analyzer {
 
-// Why a window holds every match with its neighbours. A match spans at most
-// `span` bytes, so two of its digits lie less than `span` bytes apart: the
-// stretches are taken in clusters, each stretch joining the one before when
-// the gap between them is at most `span`, and all the digits of a match lie
-// in one cluster [b, e). The match starts at most `before` bytes ahead of
-// its first digit, so at or after b - before: the character before it holds
-// the byte at b - before - 1 or a later one, and so starts at or after the
-// character boundary at or below that byte. It ends at most `after` bytes
-// past its last digit, so at or before e + after: the character after it
-// ends at or before the boundary at or above e + after + 1. Since `before`
-// and `after` are less than `span`, a cluster's window holds no digit of
-// another cluster unless the windows meet; those are merged, so windows stay
-// apart and a match lies in exactly one. It starts at or before its first
-// digit, so before the end of the window's last stretch.
-void digit_windows(std::string_view text, const TextRanges& digits, const DigitReach& reach,
-                   std::vector<Regex::Window>* windows) {
+MatchChars::MatchChars(const icu::UnicodeSet& chars, int id, size_t shortest)
+    : set_(chars),
+      any_beyond_ascii_(!chars.containsNone(0x80, 0x10FFFF)),
+      id_(id),
+      shortest_(std::max<size_t>(shortest, 1)) {
+  set_.freeze();
+  for (UChar32 c = 0; c < 0x80; ++c) {
+    if (!set_.contains(c)) continue;
+    kinds_[static_cast<size_t>(c)] = kMember | (c >= '0' && c <= '9' ? kDigit : 0);
+  }
+  if (any_beyond_ascii_) std::fill(kinds_.begin() + 0x80, kinds_.end(), kMaybe);
+}
+
+namespace {
+
+// Whether the character beyond ASCII that starts at `i` is one of `chars`;
+// sets *next to where the character after it starts. Out of line, so that
+// the test of an ASCII byte stays small where the runs are walked.
+[[gnu::noinline]] bool member_beyond_ascii(const MatchChars& chars, std::string_view text,
+                                           size_t i, size_t* next) {
+  UChar32 c;
+  U8_NEXT(text.data(), i, text.size(), c);
+  *next = i;
+  return c >= 0 && chars.beyond_ascii(c);
+}
+
+// The end of the run of `chars` from `i` on (`i` itself when the character
+// there is not one of them); sets *digit when the run may hold a digit: an
+// ASCII one, or any character beyond ASCII.
+inline size_t run_end(const MatchChars& chars, std::string_view text, size_t i, bool* digit) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  std::uint8_t seen = 0;
+  while (i < n) {
+    const std::uint8_t kind = chars.kind(bytes[i]);
+    if ((kind & MatchChars::kMember) != 0) {
+      seen |= kind;
+      ++i;
+      continue;
+    }
+    size_t next;
+    if (kind == 0 || !member_beyond_ascii(chars, text, i, &next)) break;
+    seen |= MatchChars::kDigit;
+    i = next;
+  }
+  *digit = (seen & MatchChars::kDigit) != 0;
+  return i;
+}
+
+// The start of the run of `chars` that holds the character ending at `i`,
+// or `i` when none does; the walk back stops at `floor`, a character
+// boundary.
+size_t run_start(const MatchChars& chars, std::string_view text, size_t i, size_t floor) {
+  while (i > floor) {
+    const auto last = static_cast<unsigned char>(text[i - 1]);
+    if (last < 0x80) {
+      if (!chars.ascii(last)) break;
+      --i;
+      continue;
+    }
+    const size_t before = base::floor_char_boundary(text, i - 1);
+    size_t next;
+    if (!member_beyond_ascii(chars, text, before, &next)) break;
+    i = before;
+  }
+  return i;
+}
+
+}  // namespace
+
+// Runs that hold a digit are found from the stretches: the one through a
+// stretch's first digit by a walk back, and it and every run after it by
+// a walk forward, to the end of the one through the stretch's last digit.
+// Every character is looked at once at most, the walk back stopping where
+// the last walk forward ended, so the runs cost time linear in the text.
+void digit_runs(std::string_view text, const TextRanges& digits, const MatchChars& chars,
+                TextRanges* runs) {
+  size_t walked = 0;  // the end of the last run looked at
+  for (const auto& [begin, end] : digits) {
+    size_t i = begin < walked ? walked : run_start(chars, text, begin, walked);
+    while (i < end) {
+      const size_t start = i;
+      bool digit;
+      i = run_end(chars, text, i, &digit);
+      if (i == start) {
+        i += static_cast<unsigned char>(text[i]) < 0x80 ? 1 : base::char_length_at(text, i);
+      } else if (digit && i - start >= chars.shortest()) {
+        runs->emplace_back(start, i);
+      }
+    }
+    walked = i;
+  }
+}
+
+// Why a window holds every match with its neighbours: a match is made of
+// the runs' characters only, so it lies inside the maximal run of them
+// through any of its digits, and a run shorter than `min_bytes` holds
+// none. A search confined to a range holding the run and the character on
+// either side of it sees all a match's guards can look at. Every character
+// spans a byte at least, so a match in a run starts `min_bytes` bytes
+// before the run's end at the latest.
+void run_windows(std::string_view text, std::span<const TextRanges::value_type> runs,
+                 size_t min_bytes,
+                 std::vector<Regex::Window>* windows) {
   windows->clear();
-  // A paragraph's few windows get room at once; more grow as they come, since
-  // stretches may merge into far fewer windows than there are of them.
-  windows->reserve(std::min<size_t>(digits.size(), 16));
-  const size_t before = std::min(reach.before, reach.span - 1) + 1;
-  const size_t after = std::min(reach.after, reach.span - 1) + 1;
-  // Most edges fall on ASCII, where every offset starts a character.
-  auto ascii_at = [&](size_t at) { return static_cast<unsigned char>(text[at]) < 0x80; };
-  for (size_t i = 0; i < digits.size();) {
-    const size_t begin = digits[i].first;
-    size_t end = digits[i].second;
-    for (++i; i < digits.size() && digits[i].first - end <= reach.span; ++i) end = digits[i].second;
-    size_t from = 0;
-    if (begin > before) {
-      from = begin - before;
-      if (!ascii_at(from)) from = base::floor_char_boundary(text, from);
-    }
-    size_t to = text.size();
-    if (text.size() - end > after) {
-      to = end + after;
-      if (!ascii_at(to)) to = base::ceil_char_boundary(text, to);
-    }
+  min_bytes = std::max<size_t>(min_bytes, 1);
+  for (size_t r = 0; r < runs.size(); ++r) {
+    const auto [start, end] = runs[r];
+    if (end - start < min_bytes) continue;
+    // Room for the runs left at the first that fits, if few; more grow as
+    // they come. Many searches fit in none.
+    if (windows->capacity() == 0) windows->reserve(std::min<size_t>(runs.size() - r, 16));
+    const size_t starts_before = end - (min_bytes - 1);
+    const size_t from = start > 0 ? base::floor_char_boundary(text, start - 1) : 0;
+    const size_t to = end < text.size() ? end + base::char_length_at(text, end) : text.size();
     if (!windows->empty() && from <= windows->back().end) {
-      windows->back().end = std::max(windows->back().end, to);
-      windows->back().starts_before = end;
+      windows->back().end = to;
+      windows->back().starts_before = starts_before;
     } else {
-      windows->push_back({from, to, end});
+      windows->push_back({from, to, starts_before});
     }
   }
 }

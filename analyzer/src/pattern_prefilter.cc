@@ -45,11 +45,24 @@ size_t fewest_chars(const Node& node) {
   }
 }
 
-// The fewest bytes a match of `pattern` spans; 0 when it does not parse.
-size_t pattern_min_bytes(std::string_view pattern) {
-  std::string error;
-  const NodePtr tree = parse_pattern(pattern, &error);
-  return tree == nullptr ? 0 : fewest_chars(*tree);
+// Adds to *chars every character a match of `node` can hold in its body:
+// what its items match, flags applied. Anchors, word tests and guards only
+// look at characters, and add none.
+void add_body_chars(const Node& node, icu::UnicodeSet* chars) {
+  if (single_character(node)) {
+    chars->addAll(matched_chars(node));
+    return;
+  }
+  switch (node.kind) {
+    case Kind::kGroup:
+    case Kind::kConcat:
+    case Kind::kAlternate:
+    case Kind::kRepeat:
+      for (const NodePtr& child : node.children) add_body_chars(*child, chars);
+      return;
+    default:  // empty, assertions, flags, guards
+      return;
+  }
 }
 
 }  // namespace
@@ -68,6 +81,20 @@ const PatternPrefilter& PatternPrefilter::built_in() {
 }
 
 PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns) {
+  // What decides a search's windows, as SearchPlan::windows() reads it.
+  struct WindowsKey {
+    const MatchChars* chars;
+    size_t min_bytes;
+    bool operator==(const WindowsKey&) const = default;
+  };
+  // The distinct characters that digit patterns are made of, and the
+  // shortest match over each.
+  struct Body {
+    icu::UnicodeSet chars;
+    size_t shortest;
+  };
+  std::vector<Body> bodies;
+  std::vector<std::pair<PatternNeeds*, size_t>> made_of;  // by index in bodies
   int shared = 0;
   for (std::string_view pattern : patterns) {
     auto [it, added] = needs_.try_emplace(std::string(pattern));
@@ -79,12 +106,32 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
     for (size_t bit = 0; bit < required_chars().size(); ++bit) {
       if (pattern_requires(pattern, required_chars()[bit])) needs.required |= uint32_t{1} << bit;
     }
-    needs.min_bytes = pattern_min_bytes(pattern);
-    const size_t span = pattern_max_bytes(pattern);
-    if ((needs.required & kDigitBit) != 0 && span != SIZE_MAX) {
-      const CharMargins margins = pattern_char_margins(pattern, required_chars()[0]);
-      needs.reach = {span, margins.before, margins.after};
+    std::string error;
+    const NodePtr tree = parse_pattern(pattern, &error);
+    if (tree == nullptr) continue;  // searched whole; Regex reports the error
+    needs.min_bytes = fewest_chars(*tree);
+    if ((needs.required & kDigitBit) != 0) {
+      icu::UnicodeSet body;
+      add_body_chars(*tree, &body);
+      auto same = std::find_if(bodies.begin(), bodies.end(),
+                               [&](const Body& kept) { return kept.chars == body; });
+      if (same == bodies.end()) same = bodies.insert(same, {body, needs.min_bytes});
+      same->shortest = std::min(same->shortest, needs.min_bytes);
+      made_of.emplace_back(&needs, static_cast<size_t>(same - bodies.begin()));
     }
+  }
+  for (size_t id = 0; id < bodies.size(); ++id) {
+    chars_.push_back(
+        std::make_unique<MatchChars>(bodies[id].chars, static_cast<int>(id), bodies[id].shortest));
+  }
+  for (const auto& [needs, id] : made_of) needs->chars = chars_[id].get();
+  std::vector<WindowsKey> window_keys;
+  for (auto& [pattern, needs] : needs_) {
+    if (needs.chars == nullptr) continue;
+    const WindowsKey key{needs.chars, needs.min_bytes};
+    auto same = std::find(window_keys.begin(), window_keys.end(), key);
+    needs.windows_key = static_cast<int>(same - window_keys.begin());
+    if (same == window_keys.end()) window_keys.push_back(key);
   }
 }
 

@@ -151,7 +151,7 @@ std::vector<Detection> PatternRecognizer::find(std::string_view text, SearchPlan
       // Other recognizers search the same pattern in this call.
       for (const Regex::Match& m : plan->shared_matches(pattern.regex(), needs_[p])) visit(m);
     } else if (scope == SearchPlan::Scope::kAroundDigits) {
-      pattern.regex().for_each_match_in(text, plan->windows(needs_[p].reach), visit);
+      pattern.regex().for_each_match_in(text, plan->windows(needs_[p]), visit);
     } else {
       pattern.regex().for_each_match(text, visit);
     }

@@ -23,8 +23,8 @@ constexpr std::array<std::string_view, 7> kContextWords = {
 
 constexpr double kScore = 0.75;
 // Every candidate holds a digit; where it can lie around the digits is the
-// phone windows' concern, not a reach's.
-constexpr PatternNeeds kNeeds{kDigitBit, DigitReach(), kMinPhoneCandidateChars};
+// phone windows' concern.
+constexpr PatternNeeds kNeeds{kDigitBit, kMinPhoneCandidateChars};
 constexpr std::string_view kName = "PhoneRecognizer";
 constexpr std::string_view kEntityType = "PHONE_NUMBER";
 

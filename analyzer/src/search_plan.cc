@@ -32,7 +32,7 @@ SearchPlan::SearchPlan(std::string_view text)
 
 SearchPlan::Scope SearchPlan::scope(const PatternNeeds& needs) const {
   if ((needs.required & ~found_) != 0 || text_.size() < needs.min_bytes) return Scope::kSkip;
-  return needs.reach.bounded() ? Scope::kAroundDigits : Scope::kWhole;
+  return needs.chars != nullptr ? Scope::kAroundDigits : Scope::kWhole;
 }
 
 const std::vector<Regex::Match>& SearchPlan::shared_matches(const Regex& regex,
@@ -50,19 +50,59 @@ const std::vector<Regex::Match>& SearchPlan::shared_matches(const Regex& regex,
         regex.for_each_match(text_, add);
         break;
       case Scope::kAroundDigits:
-        regex.for_each_match_in(text_, windows(needs.reach), add);
+        regex.for_each_match_in(text_, windows(needs), add);
         break;
     }
   }
   return *matches;
 }
 
-const std::vector<Regex::Window>& SearchPlan::windows(const DigitReach& reach) {
-  if (reach != windows_reach_) {
-    digit_windows(text_, digits_, reach, &windows_);
-    windows_reach_ = reach;
+// More runs or windows than this, for one search, are not kept beside
+// those of others.
+constexpr size_t kKeepBeside = 1024;
+
+const std::vector<Regex::Window>& SearchPlan::windows(const PatternNeeds& needs) {
+  // Room at once for the keys of the built-in patterns.
+  if (windows_.empty()) windows_.reserve(64);
+  const size_t slot = needs.windows_key >= 0 ? static_cast<size_t>(needs.windows_key) + 1 : 0;
+  if (slot >= windows_.size()) windows_.resize(slot + 1);
+  KeptWindows& kept = windows_[slot];
+  if (kept.built && kept.chars == needs.chars && kept.min_bytes == needs.min_bytes) {
+    return kept.windows;
   }
-  return windows_;
+  run_windows(text_, runs(*needs.chars), needs.min_bytes, &kept.windows);
+  kept.built = true;
+  kept.chars = needs.chars;
+  kept.min_bytes = needs.min_bytes;
+  if (kept.windows.size() > kKeepBeside) {
+    for (KeptWindows& other : windows_) {
+      if (&other == &kept) continue;
+      other.built = false;
+      std::vector<Regex::Window>().swap(other.windows);
+    }
+  }
+  return kept.windows;
+}
+
+std::span<const TextRanges::value_type> SearchPlan::runs(const MatchChars& chars) {
+  if (runs_.empty()) {
+    runs_.reserve(32);
+    run_pool_.reserve(64);
+  }
+  const size_t slot = chars.id() >= 0 ? static_cast<size_t>(chars.id()) + 1 : 0;
+  if (slot >= runs_.size()) runs_.resize(slot + 1);
+  KeptRuns& kept = runs_[slot];
+  if (kept.chars != &chars) {
+    size_t begin = run_pool_.size();
+    digit_runs(text_, digits_, chars, &run_pool_);
+    if (run_pool_.size() - begin > kKeepBeside) {
+      run_pool_.erase(run_pool_.begin(), run_pool_.begin() + static_cast<std::ptrdiff_t>(begin));
+      for (KeptRuns& other : runs_) other.chars = nullptr;
+      begin = 0;
+    }
+    kept = {&chars, begin, run_pool_.size()};
+  }
+  return std::span(run_pool_).subspan(kept.begin, kept.end - kept.begin);
 }
 
 }  // namespace maradune::analyzer

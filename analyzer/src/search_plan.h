@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -16,14 +17,18 @@ namespace maradune::analyzer {
 struct PatternNeeds {
   // Bits of required_chars(): every match holds a character of each.
   std::uint32_t required = 0;
-  // Bounded only when every match holds a digit and keeps within it.
-  DigitReach reach;
   // Every match spans at least this many bytes.
   std::size_t min_bytes = 0;
   // Set when several built-in recognizers search the same pattern: its
   // number among such patterns, under which a call keeps its matches for
   // the next one. -1 for none.
   int shared = -1;
+  // What every match's body is made of, when every match holds a digit;
+  // null when unknown.
+  const MatchChars* chars = nullptr;
+  // The same number for searches whose windows are the same (their chars
+  // and min_bytes alike) among those one prefilter gave; -1 for none.
+  int windows_key = -1;
 };
 
 // What all of a recognizer's searches need together: the texts on which at
@@ -50,7 +55,7 @@ class SearchPlan {
   enum class Scope {
     kSkip,          // no match anywhere in the text
     kWhole,         // search the whole text
-    kAroundDigits,  // search windows(needs.reach) only
+    kAroundDigits,  // search windows(needs) only
   };
 
   // Scans `text` (valid UTF-8) once.
@@ -71,12 +76,13 @@ class SearchPlan {
   std::uint32_t found() const { return found_; }
 
   // Stretches of the text that together hold every digit of it, as
-  // digit_windows() and phone_windows() take them.
+  // digit_runs() and phone_windows() take them.
   const TextRanges& digits() const { return digits_; }
 
-  // The windows of the text around its digits for `reach` (bounded), as
-  // digit_windows() gives them; valid until the next call.
-  const std::vector<Regex::Window>& windows(const DigitReach& reach);
+  // The windows of the text around its digits for a search with `needs`
+  // whose scope() is kAroundDigits, as run_windows() gives them for
+  // needs.chars. Valid until the next call.
+  const std::vector<Regex::Window>& windows(const PatternNeeds& needs);
 
   // The matches of `regex`, whose needs are `needs` (shared), where
   // scope(needs) says: found by the first recognizer that asks, and kept
@@ -84,13 +90,32 @@ class SearchPlan {
   const std::vector<Regex::Match>& shared_matches(const Regex& regex, const PatternNeeds& needs);
 
  private:
+  // The runs of `chars` that hold a digit, as digit_runs() gives them;
+  // valid until the next call.
+  std::span<const TextRanges::value_type> runs(const MatchChars& chars);
+
   std::string_view text_;
   TextRanges digits_;    // filled by the scan that sets found_
   std::uint32_t found_;  // the required characters the text holds
-  // The windows last asked for, and their reach: recognizers that share
-  // a reach share them.
-  DigitReach windows_reach_{0, 0, 0};
-  std::vector<Regex::Window> windows_;
+  // The runs and windows built so far: by MatchChars::id() and
+  // PatternNeeds::windows_key, each with what it was built from, so that
+  // searches over the same characters share runs and those alike share
+  // windows. A large list is not kept beside others, so that the plan's
+  // size stays near the text's.
+  struct KeptRuns {
+    const MatchChars* chars = nullptr;
+    std::size_t begin = 0;  // in run_pool_
+    std::size_t end = 0;
+  };
+  struct KeptWindows {
+    bool built = false;
+    const MatchChars* chars = nullptr;
+    std::size_t min_bytes = 0;
+    std::vector<Regex::Window> windows;
+  };
+  std::vector<KeptRuns> runs_;
+  TextRanges run_pool_;
+  std::vector<KeptWindows> windows_;  // slot 0 for needs without a key
   // By PatternNeeds::shared; the outer list grows as patterns are asked for.
   std::vector<std::optional<std::vector<Regex::Match>>> shared_matches_;
 };

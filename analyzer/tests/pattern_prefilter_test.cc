@@ -16,6 +16,7 @@
 #include "required_chars.h"
 #include "search_plan.h"
 #include "unicode_sets.h"
+#include "window_checks.h"
 
 namespace maradune::analyzer {
 namespace {
@@ -47,14 +48,17 @@ void expect_plan_covers_matches(const std::string& text) {
         EXPECT_TRUE(matches.empty()) << source << " in «" << text << "»";
         break;
       case SearchPlan::Scope::kAroundDigits: {
+        const std::vector<Regex::Window> windows = plan.windows(needs);
+        testing::expect_well_formed(text, windows);
+        testing::expect_held(text, windows, matches, source);
         std::vector<Regex::Match> windowed;
-        re.for_each_match_in(text, plan.windows(needs.reach),
+        re.for_each_match_in(text, windows,
                              [&](const Regex::Match& m) { windowed.push_back(m); });
         EXPECT_EQ(windowed, matches) << source << " in «" << text << "»";
         break;
       }
       case SearchPlan::Scope::kWhole:
-        EXPECT_FALSE(needs.reach.bounded()) << source;
+        EXPECT_EQ(needs.chars, nullptr) << source;
         break;
     }
   }
@@ -226,20 +230,62 @@ TEST(PatternPrefilterTest, NeedsOfEachPattern) {
   PatternPrefilter prefilter({R"(\d{3}-\d{4})", "b", R"(\d{3}-\d{4})", "[a-z]+@x", R"(\d+)"});
   const PatternNeeds phone = prefilter.needs(R"(\d{3}-\d{4})");
   EXPECT_EQ(phone.required, kDigitBit);
-  EXPECT_TRUE(phone.reach.bounded());
+  EXPECT_NE(phone.chars, nullptr);
   EXPECT_EQ(phone.shared, 0);  // given twice: its matches are kept for the second search
   EXPECT_EQ(prefilter.needs("b").shared, -1);
   EXPECT_EQ(prefilter.needs("b").required, 0u);
   EXPECT_EQ(prefilter.needs("[a-z]+@x").required, kAtBit);
-  EXPECT_FALSE(prefilter.needs("[a-z]+@x").reach.bounded());
-  // Unbounded matches need a digit but are searched whole.
+  EXPECT_EQ(prefilter.needs("[a-z]+@x").chars, nullptr);
+  // Matches without a bound on their length keep to their characters too.
   EXPECT_EQ(prefilter.needs(R"(\d+)").required, kDigitBit);
-  EXPECT_FALSE(prefilter.needs(R"(\d+)").reach.bounded());
+  EXPECT_EQ(SearchPlan("a 12").scope(prefilter.needs(R"(\d+)")), SearchPlan::Scope::kAroundDigits);
   // A pattern not given needs nothing: it is searched on every text.
   EXPECT_EQ(prefilter.needs("c").required, 0u);
   EXPECT_EQ(SearchPlan("").scope(prefilter.needs("c")), SearchPlan::Scope::kWhole);
   EXPECT_EQ(SearchPlan("no digit").scope(phone), SearchPlan::Scope::kSkip);
   EXPECT_EQ(SearchPlan("digit 1 and more").scope(phone), SearchPlan::Scope::kAroundDigits);
+}
+
+// The characters a match's body is made of, from the syntax: every item's
+// characters with its flags applied, nothing for anchors and word tests.
+TEST(PatternPrefilterTest, BodyCharacters) {
+  struct Case {
+    std::string_view pattern;
+    std::u32string_view in;   // each must be among them
+    std::u32string_view out;  // none may be
+  };
+  constexpr Case kCases[] = {
+      {R"(\d{3}-\d{4})", U"09-\u0663\u0966", U" a.\u00e9"},
+      {R"(\b\d{2}\s?\d{2}\b)", U"0 \u00a0\u3000", U"a_-"},
+      {R"(^\d+$)", U"5", U"^$\n"},
+      {R"((?i)k\d)", U"kK\u212a1", U"jL"},
+      {R"([^a-z]\d)", U"A-\u00e9\u4e00 ", U"az"},
+      {R"(x.\d)", U"x\u00e9\u20ac ", U"\n"},
+      {R"((?s)x.\d)", U"\n", U""},
+      {R"(\d(?:ab|c{0,2})[[:upper:]])", U"abcAZ", U"dz"},
+  };
+  for (const Case& c : kCases) {
+    const PatternPrefilter prefilter({c.pattern});
+    const MatchChars* chars = prefilter.needs(c.pattern).chars;
+    ASSERT_NE(chars, nullptr) << c.pattern;
+    for (char32_t ch : c.in) {
+      EXPECT_TRUE(chars->set().contains(static_cast<UChar32>(ch))) << c.pattern << " U+" << std::hex
+                                                                    << static_cast<int>(ch);
+      const bool member = ch < 0x80 ? chars->ascii(static_cast<unsigned char>(ch))
+                                    : chars->beyond_ascii(static_cast<UChar32>(ch));
+      EXPECT_TRUE(member) << c.pattern;
+    }
+    for (char32_t ch : c.out) {
+      EXPECT_FALSE(chars->set().contains(static_cast<UChar32>(ch))) << c.pattern << " U+"
+                                                                     << std::hex
+                                                                     << static_cast<int>(ch);
+    }
+  }
+  // Known only where every match holds a digit; shared by equal sets.
+  const PatternPrefilter prefilter({"[a-z]+@x", R"(\d-\d)", R"(\d[-\d])", R"(\d\d)"});
+  EXPECT_EQ(prefilter.needs("[a-z]+@x").chars, nullptr);
+  EXPECT_EQ(prefilter.needs(R"(\d-\d)").chars, prefilter.needs(R"(\d[-\d])").chars);
+  EXPECT_NE(prefilter.needs(R"(\d-\d)").chars, prefilter.needs(R"(\d\d)").chars);
 }
 
 TEST(PatternPrefilterTest, RequiredCharacters) {

@@ -24,6 +24,7 @@
 #include "plain_path.h"
 #include "search_plan.h"
 #include "unicode_sets.h"
+#include "window_checks.h"
 
 namespace maradune::analyzer {
 namespace {
@@ -57,34 +58,8 @@ std::vector<TextRanges> stretch_choices(std::string_view text) {
           digit_stretches(text, SIZE_MAX)};
 }
 
-// Checks the windows' own guarantees: on character boundaries, in order,
-// and apart.
-void expect_well_formed(std::string_view text, const std::vector<Regex::Window>& windows) {
-  for (std::size_t i = 0; i < windows.size(); ++i) {
-    const Regex::Window& w = windows[i];
-    ASSERT_LT(w.begin, w.starts_before);
-    ASSERT_LE(w.starts_before, w.end);
-    ASSERT_LE(w.end, text.size());
-    ASSERT_TRUE(base::is_char_boundary(text, w.begin) && base::is_char_boundary(text, w.end));
-    if (i > 0) {
-      ASSERT_LT(windows[i - 1].end, w.begin);
-    }
-  }
-}
-
-// Checks that each of `candidates`, with the character before it and the
-// one after it, lies in one window and starts before its starts_before.
-void expect_held(std::string_view text, const std::vector<Regex::Window>& windows,
-                 const std::vector<Regex::Match>& candidates) {
-  for (const Regex::Match& m : candidates) {
-    const std::size_t from = m.start > 0 ? base::floor_char_boundary(text, m.start - 1) : 0;
-    const std::size_t to = m.end < text.size() ? m.end + base::char_length_at(text, m.end) : m.end;
-    const bool held = std::any_of(windows.begin(), windows.end(), [&](const Regex::Window& w) {
-      return w.begin <= from && to <= w.end && m.start < w.starts_before;
-    });
-    EXPECT_TRUE(held) << "[" << m.start << ", " << m.end << ") in «" << text << "»";
-  }
-}
+using testing::expect_held;
+using testing::expect_well_formed;
 
 std::vector<Regex::Match> windowed_candidates(std::string_view text, const TextRanges& digits) {
   std::vector<Regex::Window> windows;

@@ -18,13 +18,13 @@
 #include "recognizer_table.h"
 #include "regex.h"
 #include "search_plan.h"
+#include "window_checks.h"
 
 namespace maradune::analyzer {
 namespace {
 
 // Patterns that put matches hard against the windows' edges: a digit only
-// at a match's far end (one byte wide, so that the longest match reaches
-// exactly as far as the pattern's reach), word tests on one side or both, edges that take
+// at a match's far end, word tests on one side or both, edges that take
 // either kind of character, anchors, classes whose members take up to four
 // bytes, and alternatives whose order decides the match.
 const std::vector<std::string_view>& edge_patterns() {
@@ -91,7 +91,7 @@ std::string generated_text(std::mt19937_64& rng) {
 std::vector<Regex::Window> windows_for(const PatternPrefilter& prefilter, std::string_view pattern,
                        std::string_view text) {
   SearchPlan plan(text);
-  return plan.windows(prefilter.needs(pattern).reach);
+  return plan.windows(prefilter.needs(pattern));
 }
 
 std::vector<Regex::Match> windowed_matches(const Regex& re, std::string_view text,
@@ -101,34 +101,21 @@ std::vector<Regex::Match> windowed_matches(const Regex& re, std::string_view tex
   return found;
 }
 
-// Checks the windows' own guarantees: on character boundaries, in order,
-// and apart.
-void expect_well_formed(std::string_view text, const std::vector<Regex::Window>& windows) {
-  for (size_t i = 0; i < windows.size(); ++i) {
-    const Regex::Window& w = windows[i];
-    ASSERT_LT(w.begin, w.starts_before);
-    ASSERT_LT(w.starts_before, w.end + 1);
-    ASSERT_LE(w.end, text.size());
-    ASSERT_TRUE(base::is_char_boundary(text, w.begin) && base::is_char_boundary(text, w.end));
-    if (i > 0) {
-      ASSERT_LT(windows[i - 1].end, w.begin);
-    }
-  }
-}
+using testing::expect_well_formed;
 
 TEST(WindowedSearchTest, EdgePatternsQualify) {
   const PatternPrefilter prefilter(edge_patterns());
   for (std::string_view pattern : edge_patterns()) {
     EXPECT_TRUE(Regex(pattern).ok()) << pattern;
-    EXPECT_TRUE(prefilter.needs(pattern).reach.bounded()) << pattern;
+    EXPECT_NE(prefilter.needs(pattern).chars, nullptr) << pattern;
   }
-  // A pattern that can match without a digit, or without bound, has none.
+  // A pattern that can match without a digit is searched whole; one
+  // without a bound on its length is still made of its characters.
   const std::vector<std::string_view> others = {R"(\b[a-z]+\d\b)", R"(\b[a-z0-9]{3}\b)"};
   const PatternPrefilter other(others);
-  for (std::string_view pattern : others) {
-    EXPECT_FALSE(other.needs(pattern).reach.bounded()) << pattern;
-  }
-  EXPECT_FALSE(other.needs("not among them").reach.bounded());
+  EXPECT_NE(other.needs(others[0]).chars, nullptr);
+  EXPECT_EQ(other.needs(others[1]).chars, nullptr);
+  EXPECT_EQ(other.needs("not among them").chars, nullptr);
 }
 
 // Matches hard against a window's edges, chosen by hand: the guard
@@ -191,12 +178,12 @@ TEST(WindowedSearchTest, SameMatchesAsTheWholeText) {
   }
   const PatternPrefilter prefilter(patterns);
   std::vector<Regex> compiled;
-  std::vector<DigitReach> reaches;
+  std::vector<PatternNeeds> needs;
   for (std::string_view pattern : patterns) {
-    const DigitReach reach = prefilter.needs(pattern).reach;
-    if (!reach.bounded()) continue;
+    const PatternNeeds each = prefilter.needs(pattern);
+    if (each.chars == nullptr) continue;
     compiled.emplace_back(pattern);
-    reaches.push_back(reach);
+    needs.push_back(each);
   }
   ASSERT_GT(compiled.size(), edge_patterns().size() + 20);
 
@@ -206,7 +193,7 @@ TEST(WindowedSearchTest, SameMatchesAsTheWholeText) {
     const std::string text = generated_text(rng);
     SearchPlan plan(text);
     for (size_t p = 0; p < compiled.size(); ++p) {
-      const std::vector<Regex::Window>& windows = plan.windows(reaches[p]);
+      const std::vector<Regex::Window>& windows = plan.windows(needs[p]);
       expect_well_formed(text, windows);
       const std::vector<Regex::Match> want = compiled[p].find_all(text);
       ASSERT_EQ(windowed_matches(compiled[p], text, windows), want)
