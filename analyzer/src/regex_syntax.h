@@ -67,25 +67,6 @@ bool translate_pattern(std::string_view pattern, TranslatedPattern* out, std::st
 // character has no match. False when the pattern does not parse.
 bool pattern_requires(std::string_view pattern, const icu::UnicodeSet& chars);
 
-// The most bytes of UTF-8 text a match of `pattern` can span, not counting
-// what its anchors and word boundaries look at; SIZE_MAX when a repetition
-// is unbounded or the pattern does not parse.
-size_t pattern_max_bytes(std::string_view pattern);
-
-// Where the characters of a set can lie within a match: at most `before`
-// bytes of the match precede the first of them, at most `after` bytes
-// follow the last.
-struct CharMargins {
-  size_t before;
-  size_t after;
-};
-
-// The margins of the characters of `chars` in every match of `pattern`
-// that holds one, not counting what its anchors and word boundaries look
-// at; SIZE_MAX for a side that is unbounded, and for both when no match
-// holds such a character or the pattern does not parse.
-CharMargins pattern_char_margins(std::string_view pattern, const icu::UnicodeSet& chars);
-
 }  // namespace maradune::analyzer
 
 #endif  // MARADUNE_ANALYZER_REGEX_SYNTAX_H_

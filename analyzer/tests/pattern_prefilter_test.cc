@@ -316,30 +316,5 @@ TEST(PatternPrefilterTest, RequiredCharacters) {
   for (const Case& c : kCases) EXPECT_EQ(pattern_requires(c.pattern, c.chars), c.required) << c.pattern;
 }
 
-TEST(PatternPrefilterTest, LongestMatchInBytes) {
-  constexpr size_t kUnbounded = SIZE_MAX;
-  struct Case {
-    const char* pattern;
-    size_t bytes;
-  };
-  const Case kCases[] = {
-      {R"(abc)", 3},
-      {R"(é)", 2},
-      {R"(\b[0-9]{2}\b)", 2},
-      {R"(\d{3})", 12},    // some decimal digits take four bytes
-      {R"((?i)k)", 3},     // and K folds to the three-byte Kelvin sign
-      {R"(a|bcd|é)", 3},
-      {R"((?:ab)?c{2,5})", 7},
-      {R"(x\s)", 4},
-      {R"([^a])", 4},
-      {R"(^a$)", 1},
-      {R"([a-z]+)", kUnbounded},
-      {R"(a(?:b|c*))", kUnbounded},
-      {R"(a{2,})", kUnbounded},
-      {R"(a(b)", kUnbounded},  // does not parse
-  };
-  for (const Case& c : kCases) EXPECT_EQ(pattern_max_bytes(c.pattern), c.bytes) << c.pattern;
-}
-
 }  // namespace
 }  // namespace maradune::analyzer
