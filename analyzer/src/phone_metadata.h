@@ -8,9 +8,11 @@
 #include <array>
 #include <atomic>
 #include <bitset>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,6 +112,31 @@ bool plain_syntax(std::string_view pattern);
 // The digits that a match of `pattern` (plain syntax) can begin with:
 // every digit where a match may be empty or the pattern cannot be read.
 std::bitset<10> first_digits(std::string_view pattern);
+
+// What lengths the matches of a plain pattern have, by their first three
+// digits: enough to rule most strings of digits out without matching the
+// pattern, where that pattern's automaton holds many alternatives.
+class LeadingDigitLengths {
+ public:
+  // The table of `pattern` (plain syntax), worked out from the pattern's
+  // own automaton; nullopt when it cannot be read so.
+  static std::optional<LeadingDigitLengths> of(std::string_view pattern);
+
+  // False only when no whole match of `digits`' length begins with the
+  // first three of `digits` (ASCII digits): then `digits` cannot match.
+  // True for fewer than three digits and for kLongestTabled or more.
+  bool may_match(std::string_view digits) const;
+
+  // Lengths from this on are not tabled.
+  static constexpr std::size_t kLongestTabled = 32;
+
+ private:
+  LeadingDigitLengths() = default;
+
+  // By the first three digits read as a number: bit L set when some match
+  // of L digits begins with them.
+  std::vector<std::uint32_t> lengths_;
+};
 
 // `pattern` compiled for RE2 as a group, when it is of plain syntax and
 // RE2 takes it; else null.

@@ -194,6 +194,10 @@ struct CompiledRegion {
   // many do, of the region itself, which most numbers its parse gives that
   // are valid at all are; null if RE2 refuses the pattern.
   const RE2* valid = nullptr;
+  // What rules most numbers out before that pattern is matched: the
+  // lengths of its matches by their first digits; null where it cannot be
+  // read so.
+  const LeadingDigitLengths* valid_leads = nullptr;
 };
 
 }  // namespace
@@ -236,6 +240,9 @@ struct PhoneRegionFilter::Rules {
   // compiled once; regions compile theirs on first need, under the lock.
   mutable std::mutex patterns_lock;
   mutable std::map<std::string, std::unique_ptr<RE2>, std::less<>> patterns;
+  // The lengths of the valid-number patterns' matches by leading digits,
+  // by the same texts.
+  mutable std::map<std::string, std::optional<LeadingDigitLengths>, std::less<>> leads;
   // False when the metadata could not be read: every region passes.
   bool read = false;
   // What may follow an international prefix and still be a valid number:
@@ -505,8 +512,12 @@ std::unique_ptr<CompiledRegion> compile_region(const Rules& rules, const Rules::
     if (fresh) entry->second = compile(text);
     return entry->second.get();
   };
-  compiled->valid =
-      pattern(region.widely_shared ? valid_numbers({&own}) : valid_national_numbers(code));
+  const std::string valid =
+      region.widely_shared ? valid_numbers({&own}) : valid_national_numbers(code);
+  compiled->valid = pattern(valid);
+  auto [leads, fresh] = rules.leads.try_emplace(valid);
+  if (fresh) leads->second = LeadingDigitLengths::of(valid);
+  if (leads->second) compiled->valid_leads = &*leads->second;
   compiled->unknown = !readable_transforms || !ok;
   if (region.has_layouts) {
     for (const auto& [id, plans] : region.layout_plans) {
@@ -594,7 +605,11 @@ bool may_transform(const Rules::Region& facts, const CompiledRegion& region,
 bool may_be_valid(const Rules::Region& facts, const CompiledRegion& region,
                   std::string_view number) {
   if (!may_begin(facts.valid_first_digits, number)) return false;
-  if (region.valid == nullptr || RE2::FullMatch(number, *region.valid)) return true;
+  if (region.valid == nullptr) return true;
+  if ((region.valid_leads == nullptr || region.valid_leads->may_match(number)) &&
+      RE2::FullMatch(number, *region.valid)) {
+    return true;
+  }
   if (!facts.widely_shared) return false;
   const RE2* valid = facts.code_valid.get(
       [&facts] { return compile(valid_national_numbers(facts.own->country_code())); });

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,8 @@ using i18n::phonenumbers::PhoneNumberDesc;
 struct Desc {
   std::vector<int> lengths;
   std::unique_ptr<RE2> pattern;
+  // Most numbers a pattern refuses, it refuses by their first digits.
+  std::optional<LeadingDigitLengths> leads;
 
   bool matches(std::string_view national) const {
     if (!lengths.empty() &&
@@ -31,7 +34,8 @@ struct Desc {
             lengths.end()) {
       return false;
     }
-    return pattern != nullptr && RE2::FullMatch(national, *pattern);
+    if (pattern == nullptr || (leads && !leads->may_match(national))) return false;
+    return RE2::FullMatch(national, *pattern);
   }
 };
 
@@ -47,6 +51,7 @@ struct Region {
     if (from.national_number_pattern().empty()) return;
     desc->pattern = compile_plain(from.national_number_pattern());
     if (desc->pattern == nullptr) readable = false;
+    desc->leads = LeadingDigitLengths::of(from.national_number_pattern());
   }
 
   explicit Region(const PhoneMetadata& metadata) {
