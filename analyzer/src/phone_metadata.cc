@@ -414,26 +414,33 @@ std::optional<LeadingDigitLengths> LeadingDigitLengths::of(std::string_view patt
   const std::optional<Automaton> automaton = automaton_of(pattern);
   if (!automaton) return std::nullopt;
   const std::size_t positions = automaton->digits.size();
-  // For each position, the lengths of the rest of a match from it on, its
-  // own digit included: settled when a sweep changes nothing. Lengths past
-  // the table fall off the top, as they are never asked about.
-  std::vector<std::uint32_t> rest(positions, 0);
-  for (std::uint32_t position : automaton->last) rest[position] = 1u << 1;
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (std::size_t p = positions; p-- > 0;) {
-      std::uint32_t lengths = rest[p];
-      for (std::uint32_t next : automaton->followers(static_cast<std::uint32_t>(p))) {
-        lengths |= rest[next] << 1;
-      }
-      if (lengths != rest[p]) {
-        rest[p] = lengths;
-        changed = true;
+  // For each position, the lengths of what may follow it to the end of a
+  // match: `some` string of each length, or `every` string of each length
+  // along positions that read any digit. Settled when a sweep changes
+  // nothing; lengths past the table fall off the top, never asked about.
+  auto settle = [&](bool every) {
+    std::vector<std::uint32_t> after(positions, 0);
+    for (std::uint32_t position : automaton->last) after[position] = 1u;
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (std::size_t p = positions; p-- > 0;) {
+        std::uint32_t lengths = after[p];
+        for (std::uint32_t next : automaton->followers(static_cast<std::uint32_t>(p))) {
+          if (!every || automaton->digits[next].all()) lengths |= after[next] << 1;
+        }
+        if (lengths != after[p]) {
+          after[p] = lengths;
+          changed = true;
+        }
       }
     }
-  }
+    return after;
+  };
+  const std::vector<std::uint32_t> some = settle(false);
+  const std::vector<std::uint32_t> every = settle(true);
   LeadingDigitLengths table;
-  table.lengths_.assign(1000, 0);
+  table.some_.assign(1000, 0);
+  table.every_.assign(1000, 0);
   // The positions that can read the second digit of a match beginning
   // with the first two, each listed once; the third digit is read off the
   // positions that follow them.
@@ -457,13 +464,13 @@ std::optional<LeadingDigitLengths> LeadingDigitLengths::of(std::string_view patt
           }
         }
       }
-      std::uint32_t* lengths = &table.lengths_[a * 100 + b * 10];
+      const std::size_t row = a * 100 + b * 10;
       for (std::uint32_t position : two) {
         for (std::uint32_t next : automaton->followers(position)) {
-          const std::uint32_t after_two = rest[next] << 2;
-          if (after_two == 0) continue;
           for (std::size_t c = 0; c < 10; ++c) {
-            if (automaton->digits[next][c]) lengths[c] |= after_two;
+            if (!automaton->digits[next][c]) continue;
+            table.some_[row + c] |= some[next] << 3;
+            table.every_[row + c] |= every[next] << 3;
           }
         }
       }
@@ -472,12 +479,15 @@ std::optional<LeadingDigitLengths> LeadingDigitLengths::of(std::string_view patt
   return table;
 }
 
-bool LeadingDigitLengths::may_match(std::string_view digits) const {
-  if (digits.size() < 3 || digits.size() >= kLongestTabled) return true;
+std::optional<bool> LeadingDigitLengths::known_match(std::string_view digits) const {
+  if (digits.size() < 3 || digits.size() >= kLongestTabled) return std::nullopt;
   const std::size_t leading = static_cast<std::size_t>(digits[0] - '0') * 100 +
                               static_cast<std::size_t>(digits[1] - '0') * 10 +
                               static_cast<std::size_t>(digits[2] - '0');
-  return (lengths_[leading] >> digits.size()) & 1u;
+  const std::uint32_t length = 1u << digits.size();
+  if ((some_[leading] & length) == 0) return false;
+  if ((every_[leading] & length) != 0) return true;
+  return std::nullopt;
 }
 
 std::string national_significant_number(const i18n::phonenumbers::PhoneNumber& number) {

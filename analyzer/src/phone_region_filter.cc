@@ -194,9 +194,8 @@ struct CompiledRegion {
   // many do, of the region itself, which most numbers its parse gives that
   // are valid at all are; null if RE2 refuses the pattern.
   const RE2* valid = nullptr;
-  // What rules most numbers out before that pattern is matched: the
-  // lengths of its matches by their first digits; null where it cannot be
-  // read so.
+  // What tells most numbers without matching that pattern: the lengths
+  // of its matches by their first digits; null where it cannot be read so.
   const LeadingDigitLengths* valid_leads = nullptr;
 };
 
@@ -228,7 +227,11 @@ struct PhoneRegionFilter::Rules {
     // their valid numbers is large, and compiled only for a number that
     // the region's own types refuse.
     bool widely_shared = false;
-    OnFirstUse<RE2> code_valid;
+    struct CodeValid {
+      std::unique_ptr<RE2> re;  // null if RE2 refuses it
+      std::optional<LeadingDigitLengths> leads;
+    };
+    OnFirstUse<CodeValid> code_valid;
   };
 
   std::array<Region, kRegionCount> regions;
@@ -606,14 +609,21 @@ bool may_be_valid(const Rules::Region& facts, const CompiledRegion& region,
                   std::string_view number) {
   if (!may_begin(facts.valid_first_digits, number)) return false;
   if (region.valid == nullptr) return true;
-  if ((region.valid_leads == nullptr || region.valid_leads->may_match(number)) &&
-      RE2::FullMatch(number, *region.valid)) {
-    return true;
-  }
+  const std::optional<bool> known =
+      region.valid_leads == nullptr ? std::nullopt : region.valid_leads->known_match(number);
+  if (known == true || (!known && RE2::FullMatch(number, *region.valid))) return true;
   if (!facts.widely_shared) return false;
-  const RE2* valid = facts.code_valid.get(
-      [&facts] { return compile(valid_national_numbers(facts.own->country_code())); });
-  return valid == nullptr || RE2::FullMatch(number, *valid);
+  const Rules::Region::CodeValid& code = *facts.code_valid.get([&facts] {
+    auto made = std::make_unique<Rules::Region::CodeValid>();
+    const std::string pattern = valid_national_numbers(facts.own->country_code());
+    made->re = compile(pattern);
+    made->leads = LeadingDigitLengths::of(pattern);
+    return made;
+  });
+  if (code.leads) {
+    if (const std::optional<bool> known = code.leads->known_match(number)) return *known;
+  }
+  return code.re == nullptr || RE2::FullMatch(number, *code.re);
 }
 
 // Whether parsing `digits` for `region` may give a valid number without

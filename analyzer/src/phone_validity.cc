@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,21 +22,38 @@ using i18n::phonenumbers::PhoneNumber;
 using i18n::phonenumbers::PhoneNumberDesc;
 
 // One number description: the lengths it allows (none listed: any) and
-// its pattern (null when it has none, and then it matches nothing).
+// its pattern (empty: it matches nothing), compiled on first need: most
+// numbers are decided by the first types tried.
 struct Desc {
   std::vector<int> lengths;
-  std::unique_ptr<RE2> pattern;
-  // Most numbers a pattern refuses, it refuses by their first digits.
-  std::optional<LeadingDigitLengths> leads;
+  std::string pattern;
 
-  bool matches(std::string_view national) const {
+  struct Compiled {
+    std::unique_ptr<RE2> re;  // null when RE2 refuses the pattern
+    // Most numbers are told by their first digits and length alone.
+    std::optional<LeadingDigitLengths> leads;
+  };
+  OnFirstUse<Compiled> compiled;
+
+  // Whether `national` matches; nullopt when RE2 refuses the pattern.
+  std::optional<bool> matches(std::string_view national) const {
     if (!lengths.empty() &&
         std::find(lengths.begin(), lengths.end(), static_cast<int>(national.size())) ==
             lengths.end()) {
       return false;
     }
-    if (pattern == nullptr || (leads && !leads->may_match(national))) return false;
-    return RE2::FullMatch(national, *pattern);
+    if (pattern.empty()) return false;
+    const Compiled& done = *compiled.get([this] {
+      auto made = std::make_unique<Compiled>();
+      made->re = compile_plain(pattern);
+      if (made->re != nullptr) made->leads = LeadingDigitLengths::of(pattern);
+      return made;
+    });
+    if (done.re == nullptr) return std::nullopt;
+    if (done.leads) {
+      if (const std::optional<bool> known = done.leads->known_match(national)) return *known;
+    }
+    return RE2::FullMatch(national, *done.re);
   }
 };
 
@@ -44,14 +62,12 @@ struct Region {
   bool readable = true;
   std::unique_ptr<RE2> leading_digits;  // set when the metadata has them
   Desc general;
-  std::vector<Desc> types;  // every type that makes a number valid
+  std::deque<Desc> types;  // every type that makes a number valid
 
   void read(Desc* desc, const PhoneNumberDesc& from) {
     desc->lengths.assign(from.possible_length().begin(), from.possible_length().end());
-    if (from.national_number_pattern().empty()) return;
-    desc->pattern = compile_plain(from.national_number_pattern());
-    if (desc->pattern == nullptr) readable = false;
-    desc->leads = LeadingDigitLengths::of(from.national_number_pattern());
+    desc->pattern = from.national_number_pattern();
+    if (!desc->pattern.empty() && !plain_syntax(desc->pattern)) readable = false;
   }
 
   explicit Region(const PhoneMetadata& metadata) {
@@ -72,12 +88,18 @@ struct Region {
   }
 
   // Whether the number has a type other than unknown here: a mobile
-  // pattern the same as the fixed-line one adds nothing.
-  bool has_type(std::string_view national) const {
-    if (!general.matches(national)) return false;
-    return std::any_of(types.begin(), types.end(),
-                       [&](const Desc& type) { return type.matches(national); });
+  // pattern the same as the fixed-line one adds nothing. Nullopt when a
+  // pattern it needs is one RE2 refuses.
+  std::optional<bool> has_type(std::string_view national) const {
+    const std::optional<bool> general_match = general.matches(national);
+    if (general_match != true) return general_match;
+    for (const Desc& type : types) {
+      const std::optional<bool> match = type.matches(national);
+      if (match != false) return match;
+    }
+    return false;
   }
+
 };
 
 // The regions of one calling code in the library's order, each read on
@@ -139,8 +161,8 @@ std::optional<bool> number_is_valid(const PhoneNumber& number) {
                                         0)) {
         return region->has_type(national);
       }
-    } else if (region->has_type(national)) {
-      return true;
+    } else if (const std::optional<bool> typed = region->has_type(national); typed != false) {
+      return typed;
     }
   }
   return false;

@@ -185,31 +185,40 @@ TEST(FirstDigitsTest, NeverLeavesOutADigitOfTheMetadatasPatterns) {
 }
 
 // Each kind of syntax, read into lengths by leading digits: what no match
-// begins with, or no match of that length, is ruled out; the rest may match.
-TEST(LeadingDigitLengthsTest, RulesOutWhatNoMatchBeginsWith) {
+// begins with, or no match of that length, is ruled out; what every string
+// of its length and leading digits matches is settled; the rest is left to
+// the pattern.
+TEST(LeadingDigitLengthsTest, SettlesWhatTheLeadingDigitsSettle) {
   const struct {
     std::string_view pattern;
-    std::vector<std::string_view> may;
-    std::vector<std::string_view> never;
+    std::vector<std::string_view> every;  // settled as matches
+    std::vector<std::string_view> some;   // left to the pattern
+    std::vector<std::string_view> none;   // settled as refused
   } cases[] = {
       {"[2-9]\\d{7}|0800\\d{4,6}",
-       {"21234567", "99999999", "08001234", "080012345", "0800123456"},
+       {"21234567", "99999999"},
+       {"08001234", "080012345", "0800123456"},
        {"11234567", "2123456", "212345678", "0800123", "08001234567", "08101234"}},
-      {"(?:12)*3", {"12123", "1212123"}, {"1213", "12312", "121212"}},
-      {"1(?:2|34)?5\\d{2,}", {"12500", "134500", "1500", "150000000"}, {"1350", "1250", "16000"}},
-      {"(\\d{3})(\\d{4})", {"1234567", "0000000"}, {"123456", "12345678"}},
-      {"90[0-4]\\d?|3{2,3}7", {"900", "9041", "3337", "3333"}, {"905", "33337", "3347"}},
-      {"[13]\\d+?|8", {"1000", "30000000000000000000000000000"}, {"2000", "800"}},
-      {"(?:4|5)6{0}7", {"47", "57"}, {"470", "467"}},  // lengths below three pass
+      {"(?:12)*3", {}, {"12123", "1212123"}, {"1213", "12312", "121212"}},
+      {"1(?:2|34)?5\\d{2,}", {"12500", "1500", "150000000"}, {"134500"}, {"1350", "1250", "16000"}},
+      {"(\\d{3})(\\d{4})", {"1234567", "0000000"}, {}, {"123456", "12345678"}},
+      {"90[0-4]\\d?|3{2,3}7", {"900", "9041"}, {"3337", "3338"}, {"905", "33337", "3347"}},
+      {"[13]\\d+?|8", {"1000"}, {}, {"2000", "800"}},
+      {"2[1-3]\\d[4-6]\\d", {}, {"21045", "23999"}, {"24000", "2100"}},
+      {"(?:4|5)6{0}7", {}, {"47", "57"}, {"470", "467"}},  // shorter than three: not settled
+      {"\\d{40}", {}, {std::string_view("1234567890123456789012345678901234567890")}, {}},
   };
   for (const auto& c : cases) {
     const std::optional<LeadingDigitLengths> table = LeadingDigitLengths::of(c.pattern);
     ASSERT_TRUE(table) << c.pattern;
-    for (std::string_view digits : c.may) {
-      EXPECT_TRUE(table->may_match(digits)) << c.pattern << " " << digits;
+    for (std::string_view digits : c.every) {
+      EXPECT_EQ(table->known_match(digits), true) << c.pattern << " " << digits;
     }
-    for (std::string_view digits : c.never) {
-      EXPECT_FALSE(table->may_match(digits)) << c.pattern << " " << digits;
+    for (std::string_view digits : c.some) {
+      EXPECT_EQ(table->known_match(digits), std::nullopt) << c.pattern << " " << digits;
+    }
+    for (std::string_view digits : c.none) {
+      EXPECT_EQ(table->known_match(digits), false) << c.pattern << " " << digits;
     }
   }
   for (std::string_view pattern : {"[a-z]", "(12", "[3", "\\s\\d", "1{2", "1{3,2}"}) {
@@ -226,13 +235,13 @@ TEST(LeadingDigitLengthsTest, AgreesWithRe2OnTheMetadatasPatterns) {
   Lcg random(11);
   std::size_t matched = 0;
   std::size_t refused = 0;
-  std::size_t ruled_out = 0;
+  std::size_t settled = 0;
   for (const MetadataPattern& p : metadata_patterns()) {
     const std::optional<LeadingDigitLengths> table = LeadingDigitLengths::of(p.pattern);
     ASSERT_TRUE(table) << p.region << " " << p.pattern;
     const RE2 re("(?:" + p.pattern + ")");
     if (!p.example.empty()) {
-      EXPECT_TRUE(table->may_match(p.example)) << p.region << " " << p.example;
+      EXPECT_NE(table->known_match(p.example), false) << p.region << " " << p.example;
     }
     for (int length : p.lengths) {
       for (int tries = 0; tries < 30; ++tries) {
@@ -240,19 +249,21 @@ TEST(LeadingDigitLengthsTest, AgreesWithRe2OnTheMetadatasPatterns) {
         if (tries % 2 == 0) number = p.example.substr(0, 3);
         while (number.size() < static_cast<std::size_t>(length)) number += random.digit();
         number.resize(static_cast<std::size_t>(length));
-        if (RE2::FullMatch(number, re)) {
-          ++matched;
-          EXPECT_TRUE(table->may_match(number))
-              << p.region << " " << p.pattern << " matches " << number;
-        } else {
-          ++refused;
-          if (!table->may_match(number)) ++ruled_out;
+        const bool matches = RE2::FullMatch(number, re);
+        const std::optional<bool> known = table->known_match(number);
+        ++(matches ? matched : refused);
+        if (known) {
+          ++settled;
+          EXPECT_EQ(*known, matches) << p.region << " " << p.pattern << " on " << number;
         }
       }
     }
   }
+  // Both answers are common, and most numbers are settled, or the table
+  // is of little use.
   EXPECT_GT(matched, 10000u);
-  EXPECT_GT(ruled_out, refused / 2);
+  EXPECT_GT(refused, 10000u);
+  EXPECT_GT(settled, (matched + refused) * 3 / 4);
 }
 
 }  // namespace
