@@ -28,14 +28,13 @@ struct Desc {
   std::vector<int> lengths;
   std::string pattern;
 
-  struct Compiled {
-    std::unique_ptr<RE2> re;  // null when RE2 refuses the pattern
-    // Most numbers are told by their first digits and length alone.
-    std::optional<LeadingDigitLengths> leads;
-  };
-  OnFirstUse<Compiled> compiled;
+  // Most numbers are told by their first digits and length alone; the
+  // pattern is compiled for the rest. Each is made on first need.
+  OnFirstUse<LeadingDigitLengths> leads;
+  OnFirstUse<RE2> re;
 
-  // Whether `national` matches; nullopt when RE2 refuses the pattern.
+  // Whether `national` matches; nullopt when the table cannot tell and
+  // RE2 refuses the pattern.
   std::optional<bool> matches(std::string_view national) const {
     if (!lengths.empty() &&
         std::find(lengths.begin(), lengths.end(), static_cast<int>(national.size())) ==
@@ -43,17 +42,16 @@ struct Desc {
       return false;
     }
     if (pattern.empty()) return false;
-    const Compiled& done = *compiled.get([this] {
-      auto made = std::make_unique<Compiled>();
-      made->re = compile_plain(pattern);
-      if (made->re != nullptr) made->leads = LeadingDigitLengths::of(pattern);
-      return made;
+    const LeadingDigitLengths* table = leads.get([this] {
+      std::optional<LeadingDigitLengths> read = LeadingDigitLengths::of(pattern);
+      return read ? std::make_unique<LeadingDigitLengths>(std::move(*read)) : nullptr;
     });
-    if (done.re == nullptr) return std::nullopt;
-    if (done.leads) {
-      if (const std::optional<bool> known = done.leads->known_match(national)) return *known;
+    if (table != nullptr) {
+      if (const std::optional<bool> known = table->known_match(national)) return *known;
     }
-    return RE2::FullMatch(national, *done.re);
+    const RE2* compiled = re.get([this] { return compile_plain(pattern); });
+    if (compiled == nullptr) return std::nullopt;
+    return RE2::FullMatch(national, *compiled);
   }
 };
 

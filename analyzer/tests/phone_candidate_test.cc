@@ -333,31 +333,46 @@ std::string grouped(std::string_view number, Lcg& random) {
   return out;
 }
 
+// Decides candidates both ways, expects the same answers and counts them.
+class Agreement {
+ public:
+  void check(const std::string& candidate) {
+    const std::optional<std::string_view> region =
+        accepting_region_by_parsing(candidate, kPhoneRegions);
+    EXPECT_EQ(accepting_region(candidate, kPhoneRegions), region) << candidate;
+    if (region) ++accepted_;
+    ++count_;
+  }
+
+  // Both kinds of answer are common, or the comparison means little.
+  void expect_both_common() const {
+    EXPECT_GT(accepted_, count_ / 10);
+    EXPECT_LT(accepted_, count_ * 9 / 10);
+  }
+
+ private:
+  std::size_t accepted_ = 0;
+  std::size_t count_ = 0;
+};
+
 // The shortcuts look regions up by a candidate's count of digits and its
 // first two digits: every count a number is written with, every leading
 // pair (national and international prefixes among them), bare, after a
 // "+" and grouped, must be decided as the plain path decides it.
 TEST(AcceptingRegionTest, EveryDigitCountAndLeadingPairAgrees) {
   Lcg random(77);
-  std::size_t accepted = 0;
-  std::size_t count = 0;
+  Agreement agreement;
   for (std::uint32_t digits = 7; digits <= 17; ++digits) {
     for (int pair = 0; pair < 100; ++pair) {
       const std::string number =
           std::string{static_cast<char>('0' + pair / 10), static_cast<char>('0' + pair % 10)} +
           random.digits(digits - 2);
       for (const std::string& candidate : {number, "+" + number, grouped(number, random)}) {
-        const std::optional<std::string_view> region =
-            accepting_region_by_parsing(candidate, kPhoneRegions);
-        EXPECT_EQ(accepting_region(candidate, kPhoneRegions), region) << candidate;
-        if (region) ++accepted;
-        ++count;
+        agreement.check(candidate);
       }
     }
   }
-  // Both kinds of answer are common, or the comparison means little.
-  EXPECT_GT(accepted, count / 10);
-  EXPECT_LT(accepted, count * 9 / 10);
+  agreement.expect_both_common();
 }
 
 // The shortcuts settle a national number by its length and first three
@@ -366,21 +381,15 @@ TEST(AcceptingRegionTest, EveryDigitCountAndLeadingPairAgrees) {
 // decides it.
 TEST(AcceptingRegionTest, EveryLeadingTripleAgrees) {
   Lcg random(303);
-  std::size_t accepted = 0;
-  std::size_t count = 0;
+  Agreement agreement;
   for (int triple = 0; triple < 1000; ++triple) {
     const std::string number = std::to_string(1000 + triple).substr(1) +
                                random.digits(5 + random.next(4));
     for (const std::string& candidate : {number, "0" + number, grouped(number, random)}) {
-      const std::optional<std::string_view> region =
-          accepting_region_by_parsing(candidate, kPhoneRegions);
-      EXPECT_EQ(accepting_region(candidate, kPhoneRegions), region) << candidate;
-      if (region) ++accepted;
-      ++count;
+      agreement.check(candidate);
     }
   }
-  EXPECT_GT(accepted, count / 10);
-  EXPECT_LT(accepted, count * 9 / 10);
+  agreement.expect_both_common();
 }
 
 // The shortcuts' rules are shared by every thread and partly built on
