@@ -626,11 +626,31 @@ bool may_be_valid(const Rules::Region& facts, const CompiledRegion& region,
   return code.re == nullptr || RE2::FullMatch(number, *code.re);
 }
 
+// Whether some tail of `digits` may be a valid national number by its
+// length and first digits: the national number that national prefixes
+// written as patterns leave is one, if the parse gives a valid number.
+bool some_tail_may_be_valid(const Rules::Region& facts, const CompiledRegion& region,
+                            std::string_view digits) {
+  // Only the table of every region sharing the code tells what is not valid.
+  if (facts.widely_shared || region.valid_leads == nullptr) return true;
+  for (std::size_t k = 0; k <= digits.size(); ++k) {
+    const std::string_view tail = digits.substr(k);
+    if (tail.size() < kNumberLengthLimit && facts.lengths[tail.size()] &&
+        region.valid_leads->known_match(tail) != false) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Whether parsing `digits` for `region` may give a valid number without
 // reading an international prefix.
 bool may_be_national(const Rules::Region& facts, const CompiledRegion& region,
                      std::string_view digits) {
-  if (!facts.stripped_prefixes) return RE2::FullMatch(digits, *region.national_form);
+  if (!facts.stripped_prefixes) {
+    return some_tail_may_be_valid(facts, region, digits) &&
+           RE2::FullMatch(digits, *region.national_form);
+  }
   for (const std::string& prefix : *facts.stripped_prefixes) {
     if (!digits.starts_with(prefix)) continue;
     const std::string_view number = digits.substr(prefix.size());
