@@ -189,10 +189,8 @@ struct CompiledRegion {
   std::unordered_map<std::size_t, std::vector<Layout>> layouts;  // by grouping id
   // Valid numbers: of every region sharing the calling code or, where
   // many do, of the region itself, which most numbers its parse gives that
-  // are valid at all are. Compiled on the first number the table below
-  // cannot tell; null if RE2 refuses the pattern.
-  std::string valid_text;
-  OnFirstUse<RE2> valid;
+  // are valid at all are; null if RE2 refuses the pattern.
+  const RE2* valid = nullptr;
   // What tells most numbers without matching that pattern: the lengths
   // of its matches by their first digits; null where it cannot be read so.
   const LeadingDigitLengths* valid_leads = nullptr;
@@ -507,10 +505,11 @@ std::unique_ptr<CompiledRegion> compile_region(const Rules& rules, const Rules::
     if (fresh) entry->second = compile(text);
     return entry->second.get();
   };
-  compiled->valid_text =
+  const std::string valid =
       region.widely_shared ? valid_numbers({&own}) : valid_national_numbers(code);
-  auto [leads, fresh] = rules.leads.try_emplace(compiled->valid_text);
-  if (fresh) leads->second = LeadingDigitLengths::of(compiled->valid_text);
+  compiled->valid = pattern(valid);
+  auto [leads, fresh] = rules.leads.try_emplace(valid);
+  if (fresh) leads->second = LeadingDigitLengths::of(valid);
   if (leads->second) compiled->valid_leads = &*leads->second;
   compiled->unknown = !readable_transforms || !ok;
   if (region.has_layouts) {
@@ -603,13 +602,10 @@ bool may_transform(const Rules::Region& facts, const CompiledRegion& region,
 bool may_be_valid(const Rules::Region& facts, const CompiledRegion& region,
                   std::string_view number) {
   if (!may_begin(facts.valid_first_digits, number)) return false;
+  if (region.valid == nullptr) return true;
   const std::optional<bool> known =
       region.valid_leads == nullptr ? std::nullopt : region.valid_leads->known_match(number);
-  if (known == true) return true;
-  if (!known) {
-    const RE2* valid = region.valid.get([&region] { return compile(region.valid_text); });
-    if (valid == nullptr || RE2::FullMatch(number, *valid)) return true;
-  }
+  if (known == true || (!known && RE2::FullMatch(number, *region.valid))) return true;
   if (!facts.widely_shared) return false;
   const Rules::Region::CodeValid& code = *facts.code_valid.get([&facts] {
     auto made = std::make_unique<Rules::Region::CodeValid>();
