@@ -63,6 +63,9 @@ constexpr std::size_t kNoGroupingId = SIZE_MAX;
 // valid numbers.
 constexpr std::size_t kFewSharingRegions = 4;
 
+// Memory for the one pattern of what may follow an international prefix.
+constexpr int64_t kAfterInternationalPrefixMemory = int64_t{64} << 20;
+
 // RE2's default memory budget; a pattern too large for it is not compiled,
 // and the filter lets through what it would have decided.
 RE2::Options filter_options() {
@@ -245,11 +248,11 @@ struct PhoneRegionFilter::Rules {
   mutable std::map<std::string, std::optional<LeadingDigitLengths>, std::less<>> leads;
   // False when the metadata could not be read: every region passes.
   bool read = false;
-  // What may follow an international prefix and a calling code and still
-  // be a valid number: an optional national prefix and a valid national
-  // number. Compiled for each code on its first need, which few candidates
-  // have; null if RE2 refuses it, and then anything may.
-  ByCallingCode<RE2> after_calling_code;
+  // What may follow an international prefix and still be a valid number:
+  // a calling code, an optional national prefix and a valid national number.
+  // Compiled on first need, which few candidates have; null if RE2 refuses
+  // it, and then anything may.
+  OnFirstUse<RE2> after_international_prefix;
 
   // For each grouping a national format can have, the regions whose
   // calling code formats some number so; and the regions whose formats
@@ -314,13 +317,20 @@ std::vector<int> known_calling_codes() {
   return codes;
 }
 
-// After an international prefix and calling code `code` the parser strips
-// the code's main region's national prefix.
-std::string after_calling_code_pattern(int code) {
-  const PhoneMetadata* main = PhoneMetadataIndex::instance().main(code);
-  return main == nullptr || has_transform(main)
-             ? group(kAnyDigits)
-             : optional_national_prefix(main) + valid_national_numbers(code);
+// After an international prefix the parser takes the shortest known
+// calling code and strips its main region's national prefix.
+std::string after_international_prefix_pattern() {
+  const PhoneMetadataIndex& index = PhoneMetadataIndex::instance();
+  std::string pattern;
+  for (int code : known_calling_codes()) {
+    const PhoneMetadata* main = index.main(code);
+    if (!pattern.empty()) pattern += '|';
+    pattern += std::to_string(code);
+    pattern += main == nullptr || has_transform(main)
+                   ? group(kAnyDigits)
+                   : optional_national_prefix(main) + valid_national_numbers(code);
+  }
+  return pattern;
 }
 
 // Which groupings the national formats of each calling code can give.
@@ -542,33 +552,29 @@ PhoneRegionFilter::~PhoneRegionFilter() = default;
 
 namespace {
 
-// Whether `rest`, what follows an international prefix, may be a known
-// calling code and a valid number of it. The parser takes the shortest
-// known code; trying every known code that begins `rest` covers it.
-bool valid_after_calling_code(const Rules& rules, std::string_view rest) {
-  int code = 0;
-  for (std::size_t length = 1; length <= 3 && length <= rest.size(); ++length) {
-    code = code * 10 + (rest[length - 1] - '0');
-    if (PhoneMetadataIndex::instance().main(code) == nullptr) continue;
-    const RE2* after = rules.after_calling_code[static_cast<std::size_t>(code)].get(
-        [code] { return compile(after_calling_code_pattern(code)); });
-    if (after == nullptr || RE2::FullMatch(rest.substr(length), *after)) return true;
-  }
-  return false;
-}
-
 // Whether parsing `digits` for `region` may strip an international prefix
 // and find a valid number after it. `after` remembers, for one candidate,
 // what may follow a prefix of each length (0: unknown, 1: no, 2: yes).
 bool valid_after_international_prefix(const Rules& rules, const CompiledRegion& region,
                                       std::string_view digits, std::vector<std::int8_t>* after) {
+  const RE2* after_prefix = rules.after_international_prefix.get([]() -> std::unique_ptr<RE2> {
+    // Every calling code's valid numbers in one pattern: its automaton
+    // needs more than the default memory, or every match falls back to a
+    // far slower engine.
+    RE2::Options options = filter_options();
+    options.set_max_mem(kAfterInternationalPrefixMemory);
+    auto re = std::make_unique<RE2>(after_international_prefix_pattern(), options);
+    if (!re->ok()) return nullptr;
+    return re;
+  });
+  if (after_prefix == nullptr) return true;
   after->resize(digits.size(), 0);
   for (std::size_t k = 0; k < digits.size(); ++k) {
     // A calling code never begins with "0"; the parser keeps such digits.
     if (digits[k] == '0') continue;
     if (!RE2::FullMatch(digits.substr(0, k), *region.international_prefix)) continue;
     std::int8_t& known = (*after)[k];
-    if (known == 0) known = valid_after_calling_code(rules, digits.substr(k)) ? 2 : 1;
+    if (known == 0) known = RE2::FullMatch(digits.substr(k), *after_prefix) ? 2 : 1;
     if (known == 2) return true;
   }
   return false;
