@@ -8,9 +8,11 @@
 #include <array>
 #include <atomic>
 #include <bitset>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,6 +112,35 @@ bool plain_syntax(std::string_view pattern);
 // The digits that a match of `pattern` (plain syntax) can begin with:
 // every digit where a match may be empty or the pattern cannot be read.
 std::bitset<10> first_digits(std::string_view pattern);
+
+// What lengths the matches of a plain pattern have, by their first three
+// digits: enough to decide most strings of digits without matching the
+// pattern, where that pattern's automaton holds many alternatives.
+class LeadingDigitLengths {
+ public:
+  // The table of `pattern` (plain syntax), worked out from the pattern's
+  // own automaton; nullopt when it cannot be read so.
+  static std::optional<LeadingDigitLengths> of(std::string_view pattern);
+
+  // Whether `digits` (ASCII digits) match the pattern, where their length
+  // and first three digits settle it: false when no match of that length
+  // begins with them, true when every string of digits of that length
+  // that begins with them matches. Nullopt where the pattern must be
+  // matched, and for fewer than three digits or kLongestTabled or more.
+  std::optional<bool> known_match(std::string_view digits) const;
+
+  // Lengths from this on are not tabled.
+  static constexpr std::size_t kLongestTabled = 32;
+
+ private:
+  LeadingDigitLengths() = default;
+
+  // By the first three digits read as a number, bit L set: `some` when
+  // some match of L digits begins with them, `every` when every string of
+  // L digits that does is a match (as far as the pattern shows it plainly).
+  std::vector<std::uint32_t> some_;
+  std::vector<std::uint32_t> every_;
+};
 
 // `pattern` compiled for RE2 as a group, when it is of plain syntax and
 // RE2 takes it; else null.

@@ -194,6 +194,9 @@ struct CompiledRegion {
   // many do, of the region itself, which most numbers its parse gives that
   // are valid at all are; null if RE2 refuses the pattern.
   const RE2* valid = nullptr;
+  // What tells most numbers without matching that pattern: the lengths
+  // of its matches by their first digits; null where it cannot be read so.
+  const LeadingDigitLengths* valid_leads = nullptr;
 };
 
 }  // namespace
@@ -224,7 +227,11 @@ struct PhoneRegionFilter::Rules {
     // their valid numbers is large, and compiled only for a number that
     // the region's own types refuse.
     bool widely_shared = false;
-    OnFirstUse<RE2> code_valid;
+    struct CodeValid {
+      std::unique_ptr<RE2> re;  // null if RE2 refuses it
+      std::optional<LeadingDigitLengths> leads;
+    };
+    OnFirstUse<CodeValid> code_valid;
   };
 
   std::array<Region, kRegionCount> regions;
@@ -236,6 +243,9 @@ struct PhoneRegionFilter::Rules {
   // compiled once; regions compile theirs on first need, under the lock.
   mutable std::mutex patterns_lock;
   mutable std::map<std::string, std::unique_ptr<RE2>, std::less<>> patterns;
+  // The lengths of the valid-number patterns' matches by leading digits,
+  // by the same texts.
+  mutable std::map<std::string, std::optional<LeadingDigitLengths>, std::less<>> leads;
   // False when the metadata could not be read: every region passes.
   bool read = false;
   // What may follow an international prefix and still be a valid number:
@@ -505,8 +515,12 @@ std::unique_ptr<CompiledRegion> compile_region(const Rules& rules, const Rules::
     if (fresh) entry->second = compile(text);
     return entry->second.get();
   };
-  compiled->valid =
-      pattern(region.widely_shared ? valid_numbers({&own}) : valid_national_numbers(code));
+  const std::string valid =
+      region.widely_shared ? valid_numbers({&own}) : valid_national_numbers(code);
+  compiled->valid = pattern(valid);
+  auto [leads, fresh] = rules.leads.try_emplace(valid);
+  if (fresh) leads->second = LeadingDigitLengths::of(valid);
+  if (leads->second) compiled->valid_leads = &*leads->second;
   compiled->unknown = !readable_transforms || !ok;
   if (region.has_layouts) {
     for (const auto& [id, plans] : region.layout_plans) {
@@ -594,18 +608,49 @@ bool may_transform(const Rules::Region& facts, const CompiledRegion& region,
 bool may_be_valid(const Rules::Region& facts, const CompiledRegion& region,
                   std::string_view number) {
   if (!may_begin(facts.valid_first_digits, number)) return false;
-  if (region.valid == nullptr || RE2::FullMatch(number, *region.valid)) return true;
+  if (region.valid == nullptr) return true;
+  const std::optional<bool> known =
+      region.valid_leads == nullptr ? std::nullopt : region.valid_leads->known_match(number);
+  if (known == true || (!known && RE2::FullMatch(number, *region.valid))) return true;
   if (!facts.widely_shared) return false;
-  const RE2* valid = facts.code_valid.get(
-      [&facts] { return compile(valid_national_numbers(facts.own->country_code())); });
-  return valid == nullptr || RE2::FullMatch(number, *valid);
+  const Rules::Region::CodeValid& code = *facts.code_valid.get([&facts] {
+    auto made = std::make_unique<Rules::Region::CodeValid>();
+    const std::string pattern = valid_national_numbers(facts.own->country_code());
+    made->re = compile(pattern);
+    made->leads = LeadingDigitLengths::of(pattern);
+    return made;
+  });
+  if (code.leads) {
+    if (const std::optional<bool> known = code.leads->known_match(number)) return *known;
+  }
+  return code.re == nullptr || RE2::FullMatch(number, *code.re);
+}
+
+// Whether some tail of `digits` may be a valid national number by its
+// length and first digits: the national number that national prefixes
+// written as patterns leave is one, if the parse gives a valid number.
+bool some_tail_may_be_valid(const Rules::Region& facts, const CompiledRegion& region,
+                            std::string_view digits) {
+  // Only the table of every region sharing the code tells what is not valid.
+  if (facts.widely_shared || region.valid_leads == nullptr) return true;
+  for (std::size_t k = 0; k <= digits.size(); ++k) {
+    const std::string_view tail = digits.substr(k);
+    if (tail.size() < kNumberLengthLimit && facts.lengths[tail.size()] &&
+        region.valid_leads->known_match(tail) != false) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // Whether parsing `digits` for `region` may give a valid number without
 // reading an international prefix.
 bool may_be_national(const Rules::Region& facts, const CompiledRegion& region,
                      std::string_view digits) {
-  if (!facts.stripped_prefixes) return RE2::FullMatch(digits, *region.national_form);
+  if (!facts.stripped_prefixes) {
+    return some_tail_may_be_valid(facts, region, digits) &&
+           RE2::FullMatch(digits, *region.national_form);
+  }
   for (const std::string& prefix : *facts.stripped_prefixes) {
     if (!digits.starts_with(prefix)) continue;
     const std::string_view number = digits.substr(prefix.size());

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,18 +22,36 @@ using i18n::phonenumbers::PhoneNumber;
 using i18n::phonenumbers::PhoneNumberDesc;
 
 // One number description: the lengths it allows (none listed: any) and
-// its pattern (null when it has none, and then it matches nothing).
+// its pattern (empty: it matches nothing), compiled on first need: most
+// numbers are decided by the first types tried.
 struct Desc {
   std::vector<int> lengths;
-  std::unique_ptr<RE2> pattern;
+  std::string pattern;
 
-  bool matches(std::string_view national) const {
+  // Most numbers are told by their first digits and length alone; the
+  // pattern is compiled for the rest. Each is made on first need.
+  OnFirstUse<LeadingDigitLengths> leads;
+  OnFirstUse<RE2> re;
+
+  // Whether `national` matches; nullopt when the table cannot tell and
+  // RE2 refuses the pattern.
+  std::optional<bool> matches(std::string_view national) const {
     if (!lengths.empty() &&
         std::find(lengths.begin(), lengths.end(), static_cast<int>(national.size())) ==
             lengths.end()) {
       return false;
     }
-    return pattern != nullptr && RE2::FullMatch(national, *pattern);
+    if (pattern.empty()) return false;
+    const LeadingDigitLengths* table = leads.get([this] {
+      std::optional<LeadingDigitLengths> read = LeadingDigitLengths::of(pattern);
+      return read ? std::make_unique<LeadingDigitLengths>(std::move(*read)) : nullptr;
+    });
+    if (table != nullptr) {
+      if (const std::optional<bool> known = table->known_match(national)) return *known;
+    }
+    const RE2* compiled = re.get([this] { return compile_plain(pattern); });
+    if (compiled == nullptr) return std::nullopt;
+    return RE2::FullMatch(national, *compiled);
   }
 };
 
@@ -40,13 +60,12 @@ struct Region {
   bool readable = true;
   std::unique_ptr<RE2> leading_digits;  // set when the metadata has them
   Desc general;
-  std::vector<Desc> types;  // every type that makes a number valid
+  std::deque<Desc> types;  // every type that makes a number valid
 
   void read(Desc* desc, const PhoneNumberDesc& from) {
     desc->lengths.assign(from.possible_length().begin(), from.possible_length().end());
-    if (from.national_number_pattern().empty()) return;
-    desc->pattern = compile_plain(from.national_number_pattern());
-    if (desc->pattern == nullptr) readable = false;
+    desc->pattern = from.national_number_pattern();
+    if (!desc->pattern.empty() && !plain_syntax(desc->pattern)) readable = false;
   }
 
   explicit Region(const PhoneMetadata& metadata) {
@@ -67,12 +86,18 @@ struct Region {
   }
 
   // Whether the number has a type other than unknown here: a mobile
-  // pattern the same as the fixed-line one adds nothing.
-  bool has_type(std::string_view national) const {
-    if (!general.matches(national)) return false;
-    return std::any_of(types.begin(), types.end(),
-                       [&](const Desc& type) { return type.matches(national); });
+  // pattern the same as the fixed-line one adds nothing. Nullopt when a
+  // pattern it needs is one RE2 refuses.
+  std::optional<bool> has_type(std::string_view national) const {
+    const std::optional<bool> general_match = general.matches(national);
+    if (general_match != true) return general_match;
+    for (const Desc& type : types) {
+      const std::optional<bool> match = type.matches(national);
+      if (match != false) return match;
+    }
+    return false;
   }
+
 };
 
 // The regions of one calling code in the library's order, each read on
@@ -134,8 +159,8 @@ std::optional<bool> number_is_valid(const PhoneNumber& number) {
                                         0)) {
         return region->has_type(national);
       }
-    } else if (region->has_type(national)) {
-      return true;
+    } else if (const std::optional<bool> typed = region->has_type(national); typed != false) {
+      return typed;
     }
   }
   return false;

@@ -320,39 +320,76 @@ TEST(AcceptingRegionTest, ShortcutsHoldForEachRegionAlone) {
   }
 }
 
+// `number` in groups of two to four digits, as national formats write
+// them, separated by spaces or hyphens.
+std::string grouped(std::string_view number, Lcg& random) {
+  std::string out;
+  for (std::size_t at = 0; at < number.size();) {
+    const std::size_t run = std::min<std::size_t>(2 + random.next(3), number.size() - at);
+    if (at > 0) out += random.next(2) == 0 ? " " : "-";
+    out += number.substr(at, run);
+    at += run;
+  }
+  return out;
+}
+
+// Decides candidates both ways, expects the same answers and counts them.
+class Agreement {
+ public:
+  void check(const std::string& candidate) {
+    const std::optional<std::string_view> region =
+        accepting_region_by_parsing(candidate, kPhoneRegions);
+    EXPECT_EQ(accepting_region(candidate, kPhoneRegions), region) << candidate;
+    if (region) ++accepted_;
+    ++count_;
+  }
+
+  // Both kinds of answer are common, or the comparison means little.
+  void expect_both_common() const {
+    EXPECT_GT(accepted_, count_ / 10);
+    EXPECT_LT(accepted_, count_ * 9 / 10);
+  }
+
+ private:
+  std::size_t accepted_ = 0;
+  std::size_t count_ = 0;
+};
+
 // The shortcuts look regions up by a candidate's count of digits and its
 // first two digits: every count a number is written with, every leading
 // pair (national and international prefixes among them), bare, after a
 // "+" and grouped, must be decided as the plain path decides it.
 TEST(AcceptingRegionTest, EveryDigitCountAndLeadingPairAgrees) {
   Lcg random(77);
-  std::size_t accepted = 0;
-  std::size_t count = 0;
+  Agreement agreement;
   for (std::uint32_t digits = 7; digits <= 17; ++digits) {
     for (int pair = 0; pair < 100; ++pair) {
       const std::string number =
           std::string{static_cast<char>('0' + pair / 10), static_cast<char>('0' + pair % 10)} +
           random.digits(digits - 2);
-      // Groups of two to four digits, as national formats write them.
-      std::string grouped;
-      for (std::size_t at = 0; at < number.size();) {
-        const std::size_t run = std::min<std::size_t>(2 + random.next(3), number.size() - at);
-        if (at > 0) grouped += random.next(2) == 0 ? " " : "-";
-        grouped += number.substr(at, run);
-        at += run;
-      }
-      for (const std::string& candidate : {number, "+" + number, grouped}) {
-        const std::optional<std::string_view> region =
-            accepting_region_by_parsing(candidate, kPhoneRegions);
-        EXPECT_EQ(accepting_region(candidate, kPhoneRegions), region) << candidate;
-        if (region) ++accepted;
-        ++count;
+      for (const std::string& candidate : {number, "+" + number, grouped(number, random)}) {
+        agreement.check(candidate);
       }
     }
   }
-  // Both kinds of answer are common, or the comparison means little.
-  EXPECT_GT(accepted, count / 10);
-  EXPECT_LT(accepted, count * 9 / 10);
+  agreement.expect_both_common();
+}
+
+// The shortcuts settle a national number by its length and first three
+// digits: every leading triple, bare, after a national prefix and grouped,
+// at the lengths most numbers have, must be decided as the plain path
+// decides it.
+TEST(AcceptingRegionTest, EveryLeadingTripleAgrees) {
+  Lcg random(303);
+  Agreement agreement;
+  for (int triple = 0; triple < 1000; ++triple) {
+    const std::string number = std::to_string(1000 + triple).substr(1) +
+                               random.digits(5 + random.next(4));
+    for (const std::string& candidate : {number, "0" + number, grouped(number, random)}) {
+      agreement.check(candidate);
+    }
+  }
+  agreement.expect_both_common();
 }
 
 // The shortcuts' rules are shared by every thread and partly built on
