@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "maradune/analyzer/check_outcome.h"
+#include "maradune/base/ascii.h"
 
 namespace maradune::analyzer {
 
@@ -33,7 +34,7 @@ inline CheckOutcome outcome_of(bool valid) {
   return valid ? CheckOutcome::kValid : CheckOutcome::kInvalid;
 }
 
-inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+using base::is_ascii_digit;
 
 // `c` with a-z turned into A-Z; every other byte unchanged.
 inline char ascii_upper(char c) {

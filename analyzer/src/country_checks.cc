@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "check_digits.h"
+#include "maradune/base/ascii.h"
 #include "maradune/base/luhn.h"
 #include "maradune/base/utf8.h"
 #include "maradune/base/white_space.h"
@@ -118,10 +119,6 @@ CheckOutcome luhn_of_count(std::string_view text, std::size_t count) {
   return outcome_of(d.size() == count && base::luhn_valid(d));
 }
 
-bool all_ascii_digits(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), is_ascii_digit);
-}
-
 // The Spanish check letter of eight ASCII digits.
 char spanish_check_letter(std::string_view eight_digits) {
   return kSpanishCheckLetters[decimal_value(ascii_digit_values(eight_digits)) % 23];
@@ -131,7 +128,7 @@ char spanish_check_letter(std::string_view eight_digits) {
 // `text` holds at most six characters.
 std::optional<std::uint32_t> parse_unsigned(std::string_view text) {
   if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty() || !all_ascii_digits(text)) return std::nullopt;
+  if (text.empty() || !base::all_ascii_digits(text)) return std::nullopt;
   return static_cast<std::uint32_t>(decimal_value(ascii_digit_values(text)));
 }
 
@@ -290,7 +287,7 @@ CheckOutcome check_it_vat(std::string_view text) { return luhn_of_count(text, 11
 CheckOutcome check_tw_national_id(std::string_view text) {
   static constexpr int kWeights[] = {8, 7, 6, 5, 4, 3, 2, 1, 1};
   const std::string form = upper_alnum(text);
-  if (form.size() != 10 || is_ascii_digit(form[0]) || !all_ascii_digits(form.substr(1))) {
+  if (form.size() != 10 || is_ascii_digit(form[0]) || !base::all_ascii_digits(form.substr(1))) {
     return kInvalid;
   }
   const int code = kTaiwanLetterCodes[form[0] - 'A'];
@@ -302,7 +299,7 @@ CheckOutcome check_cn_ric(std::string_view text) {
   // ISO 7064 MOD 11-2.
   static constexpr int kWeights[] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
   const std::string form = upper_alnum(text);
-  if (form.size() != 18 || !all_ascii_digits(form.substr(0, 17))) return kInvalid;
+  if (form.size() != 18 || !base::all_ascii_digits(form.substr(0, 17))) return kInvalid;
   const int check = (12 - weighted_sum(ascii_digit_values(form), kWeights) % 11) % 11;
   const char expected = check == 10 ? 'X' : static_cast<char>('0' + check);
   return outcome_of(form[17] == expected);
@@ -362,7 +359,7 @@ CheckOutcome check_es_nie(std::string_view text) {
   const std::size_t prefix = std::string_view("XYZ").find(form.empty() ? ' ' : form[0]);
   if (form.size() != 9 || prefix == std::string_view::npos) return kInvalid;
   const std::string number = std::to_string(prefix) + form.substr(1, 7);
-  if (!all_ascii_digits(number)) return kUndetermined;
+  if (!base::all_ascii_digits(number)) return kUndetermined;
   return outcome_of(form[8] == spanish_check_letter(number));
 }
 
@@ -370,7 +367,7 @@ CheckOutcome check_es_nif(std::string_view text) {
   const std::string form = ascii_alnum(text);  // case kept
   if (form.size() != 9) return kInvalid;
   const std::string_view number = std::string_view(form).substr(0, 8);
-  if (!all_ascii_digits(number)) return kUndetermined;
+  if (!base::all_ascii_digits(number)) return kUndetermined;
   return outcome_of(ascii_upper(form[8]) == spanish_check_letter(number));
 }
 

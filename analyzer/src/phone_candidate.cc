@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "maradune/base/ascii.h"
 #include "maradune/analyzer/internal_fault.h"
 #include "maradune/base/utf8.h"
 #include "phone_digits_parser.h"
@@ -24,7 +25,7 @@ namespace {
 using i18n::phonenumbers::PhoneNumber;
 using i18n::phonenumbers::PhoneNumberUtil;
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+using base::is_ascii_digit;
 
 // What the candidate's own text decides, the same for every region.
 struct CandidateForm {

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "maradune/base/ascii.h"
 #include "phone_metadata.h"
 #include "phone_national_format.h"
 
@@ -137,10 +138,6 @@ std::bitset<kNumberLengthLimit> valid_lengths(const std::vector<const PhoneMetad
   return lengths;
 }
 
-bool all_digits(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // Every text the parser may strip before a national number, when the
 // national prefixes are plain digits: the calling code, then the region's
 // national prefix, then the main region's, each perhaps left out. Nullopt
@@ -150,7 +147,7 @@ std::optional<std::vector<std::string>> stripped_prefixes(const std::string& cal
                                                           const PhoneMetadata* main) {
   const std::string& own_prefix = own.national_prefix_for_parsing();
   const std::string main_prefix = main == nullptr ? "" : main->national_prefix_for_parsing();
-  if (!all_digits(own_prefix) || !all_digits(main_prefix)) return std::nullopt;
+  if (!base::all_ascii_digits(own_prefix) || !base::all_ascii_digits(main_prefix)) return std::nullopt;
   std::set<std::string> prefixes;
   for (const std::string& code : {std::string(), calling_code}) {
     for (const std::string& first : {std::string(), own_prefix}) {
