@@ -76,11 +76,11 @@ const OperatorSetting& choose_setting(const OperatorSettingMap& settings,
   return *kFallback;
 }
 
-}  // namespace
-
 AnonymizeError unknown_operator_error(std::string_view name) {
   return AnonymizeError("unknown anonymize operator `" + std::string(name) + "`");
 }
+
+}  // namespace
 
 AnonymizingEngine::AnonymizingEngine() : registry_(std::make_unique<OperatorRegistry>()) {
   for (auto& op : builtin_operators()) registry_->register_operator(std::move(op));

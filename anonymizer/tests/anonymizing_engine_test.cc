@@ -103,7 +103,6 @@ TEST(AnonymizingEngineTest, ErrorsEndTheCall) {
   // No span: nothing is looked up or checked.
   EXPECT_EQ(run("text", {}, {{"DEFAULT", setting("nope")}}), "text");
   EXPECT_EQ(run("text", {}, {{"DEFAULT", setting("encrypt")}}), "text");
-  EXPECT_EQ(unknown_operator_error("x y").message(), "unknown anonymize operator `x y`");
 }
 
 TEST(AnonymizingEngineTest, InvalidSpansAreRefusedNotRead) {

@@ -6,17 +6,21 @@
 #include <string>
 #include <string_view>
 
-#include "maradune/anonymizer/anonymizing_engine.h"
+#include "builtin_operator.h"
 #include "operator_registry.h"
 
 namespace maradune::anonymizer {
 
-// A built-in operator by name, of either kind, as the engine holds it;
-// null, with a test failure recorded, when the engine has none.
+// A built-in operator by name, of either kind, filed as the engine files
+// them; null, with a test failure recorded, when there is none.
 inline const AnonymizeOperator* builtin(std::string_view name) {
-  static const AnonymizingEngine* const engine = new AnonymizingEngine();
-  const AnonymizeOperator* op = engine->registry().find_anonymize_operator(name);
-  if (op == nullptr) op = engine->registry().find_restore_operator(name);
+  static const OperatorRegistry* const registry = [] {
+    auto* filed = new OperatorRegistry();
+    for (auto& op : builtin_operators()) filed->register_operator(std::move(op));
+    return filed;
+  }();
+  const AnonymizeOperator* op = registry->find_anonymize_operator(name);
+  if (op == nullptr) op = registry->find_restore_operator(name);
   if (op == nullptr) ADD_FAILURE() << "no built-in operator \"" << name << "\"";
   return op;
 }

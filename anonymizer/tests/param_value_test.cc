@@ -166,20 +166,21 @@ TEST(OperatorRegistryTest, LaterRegistrationReplacesWithinItsKindOnly) {
   EXPECT_EQ(registry.anonymize_operators().size(), 1u);
 }
 
-TEST(OperatorRegistryTest, EngineRegistersSevenAnonymizeOperatorsAndDecrypt) {
-  AnonymizingEngine engine;
-  const OperatorRegistry& registry = engine.registry();
-  EXPECT_EQ(registry.anonymize_operators().size(), 7u);
-  for (const char* name : {"replace", "redact", "mask", "hash", "keep", "encrypt", "surrogate"}) {
-    const AnonymizeOperator* op = registry.find_anonymize_operator(name);
-    ASSERT_NE(op, nullptr) << name;
-    EXPECT_EQ(op->name(), name);
-    EXPECT_EQ(op->kind(), OperatorKind::kAnonymize);
+// The engine looks up exactly the seven anonymize operators, by exact
+// name; "decrypt" is filed as a restore operator, which it never consults.
+TEST(OperatorRegistryTest, EngineFindsTheSevenAnonymizeOperatorsOnly) {
+  const AnonymizingEngine engine;
+  auto outcome = [&](const char* name) {
+    const OperatorSettingMap settings{{"DEFAULT", OperatorSetting{name, {}}}};
+    Result<AnonymizeOutcome> r = engine.anonymize("ab", {{"T", 0, 2, 0.5}}, settings);
+    return r.ok() ? std::string("ok") : r.error().message();
+  };
+  for (const char* name : {"replace", "redact", "mask", "hash", "keep", "surrogate"}) {
+    EXPECT_EQ(outcome(name), "ok") << name;
   }
-  ASSERT_EQ(registry.restore_operators().size(), 1u);
-  EXPECT_EQ(registry.find_restore_operator("decrypt")->kind(), OperatorKind::kRestore);
-  EXPECT_EQ(registry.find_anonymize_operator("decrypt"), nullptr);
-  EXPECT_EQ(registry.find_anonymize_operator("Replace"), nullptr);
+  EXPECT_EQ(outcome("encrypt"), "`key` is required");
+  EXPECT_EQ(outcome("decrypt"), "unknown anonymize operator `decrypt`");
+  EXPECT_EQ(outcome("Replace"), "unknown anonymize operator `Replace`");
 }
 
 }  // namespace

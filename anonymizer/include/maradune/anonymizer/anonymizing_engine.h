@@ -65,15 +65,9 @@ class AnonymizingEngine {
                                      const OperatorSettingMap& settings,
                                      const AnonymizeOptions& options = {}) const;
 
-  // The built-in operators, by kind and name.
-  const OperatorRegistry& registry() const { return *registry_; }
-
  private:
   std::unique_ptr<OperatorRegistry> registry_;
 };
-
-// "unknown anonymize operator `NAME`".
-AnonymizeError unknown_operator_error(std::string_view name);
 
 }  // namespace maradune::anonymizer
 
