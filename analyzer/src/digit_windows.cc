@@ -139,9 +139,11 @@ void char_runs(std::string_view text, const MatchChars& chars, TextRanges* runs)
     const bool member = lead < 0x80 ? chars.ascii(lead)
                                     : chars.kind(lead) != 0 && member_beyond_ascii(chars, text, c, &next);
     if (member) {
+      // Forward from the run's start, so that what it holds is seen
+      // whole.
       const size_t start = run_start(chars, text, c, walked);
       bool held;
-      walked = run_end(chars, text, c, &held);
+      walked = run_end(chars, text, start, &held);
       if ((held || !chars.needs_held() || held_byte >= 0) && walked - start >= step) {
         runs->emplace_back(start, walked);
       }
