@@ -3,20 +3,30 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "maradune/base/utf8.h"
 
 namespace maradune::analyzer {
 
-MatchChars::MatchChars(const icu::UnicodeSet& chars, int id, size_t shortest)
+MatchChars::MatchChars(const icu::UnicodeSet& chars, int id, size_t shortest,
+                       const icu::UnicodeSet* held)
     : set_(chars),
       any_beyond_ascii_(!chars.containsNone(0x80, 0x10FFFF)),
+      holds_digit_(held == nullptr),
+      needs_held_(held == nullptr || !held->isEmpty()),
+      // Every digit beyond ASCII is taken for a possible one.
+      held_beyond_ascii_(held == nullptr || !held->containsNone(0x80, 0x10FFFF)),
       id_(id),
       shortest_(std::max<size_t>(shortest, 1)) {
   set_.freeze();
+  if (held != nullptr && held->size() == 1 && held->charAt(0) < 0x80 && set_.contains(held->charAt(0))) {
+    held_byte_ = held->charAt(0);
+  }
   for (UChar32 c = 0; c < 0x80; ++c) {
     if (!set_.contains(c)) continue;
-    kinds_[static_cast<size_t>(c)] = kMember | (c >= '0' && c <= '9' ? kDigit : 0);
+    const bool is_held = held == nullptr ? c >= '0' && c <= '9' : held->contains(c);
+    kinds_[static_cast<size_t>(c)] = kMember | (is_held ? kHeld : 0);
   }
   if (any_beyond_ascii_) std::fill(kinds_.begin() + 0x80, kinds_.end(), kMaybe);
 }
@@ -35,9 +45,10 @@ namespace {
 }
 
 // The end of the run of `chars` from `i` on (`i` itself when the character
-// there is not one of them); sets *digit when the run may hold a digit: an
-// ASCII one, or any character beyond ASCII.
-inline size_t run_end(const MatchChars& chars, std::string_view text, size_t i, bool* digit) {
+// there is not one of them); sets *held when the run may hold one of the
+// held characters: an ASCII one, or any character beyond ASCII when held
+// ones lie there.
+inline size_t run_end(const MatchChars& chars, std::string_view text, size_t i, bool* held) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
   std::uint8_t seen = 0;
@@ -50,10 +61,10 @@ inline size_t run_end(const MatchChars& chars, std::string_view text, size_t i, 
     }
     size_t next;
     if (kind == 0 || !member_beyond_ascii(chars, text, i, &next)) break;
-    seen |= MatchChars::kDigit;
+    if (chars.held_beyond_ascii()) seen |= MatchChars::kHeld;
     i = next;
   }
-  *digit = (seen & MatchChars::kDigit) != 0;
+  *held = (seen & MatchChars::kHeld) != 0;
   return i;
 }
 
@@ -99,6 +110,52 @@ void digit_runs(std::string_view text, const TextRanges& digits, const MatchChar
       }
     }
     walked = i;
+  }
+}
+
+// A run that can hold a match either holds the one held byte, or (with
+// none) spans chars.shortest() bytes, and so takes in one of the offsets
+// shortest - 1, 2 * shortest - 1, ...: only those offsets are looked at,
+// and the run through each that is a member found by walks back and
+// forward. Each walk back stops where the last walk forward ended, so
+// every byte is walked once at most, and most are never looked at.
+void char_runs(std::string_view text, const MatchChars& chars, TextRanges* runs) {
+  const size_t n = text.size();
+  const size_t step = chars.shortest();
+  const int held_byte = chars.held_byte();
+  size_t walked = 0;  // the end of the last run looked at
+  size_t probe = held_byte >= 0 ? 0 : step - 1;
+  while (probe < n) {
+    if (held_byte >= 0) {
+      const void* at = std::memchr(text.data() + probe, held_byte, n - probe);
+      if (at == nullptr) break;
+      probe = static_cast<size_t>(static_cast<const char*>(at) - text.data());
+    }
+    const size_t c = static_cast<unsigned char>(text[probe]) < 0x80
+                         ? probe
+                         : base::floor_char_boundary(text, probe);
+    const auto lead = static_cast<unsigned char>(text[c]);
+    size_t next;
+    const bool member = lead < 0x80 ? chars.ascii(lead)
+                                    : chars.kind(lead) != 0 && member_beyond_ascii(chars, text, c, &next);
+    if (member) {
+      // Forward from the run's start, so that what it holds is seen
+      // whole.
+      const size_t start = run_start(chars, text, c, walked);
+      bool held;
+      walked = run_end(chars, text, start, &held);
+      if ((held || !chars.needs_held() || held_byte >= 0) && walked - start >= step) {
+        runs->emplace_back(start, walked);
+      }
+    } else {
+      walked = c + (lead < 0x80 ? 1 : base::char_length_at(text, c));
+    }
+    if (held_byte >= 0) {
+      probe = walked;
+    } else {
+      // The first offset of the lattice at or past the walk's end.
+      probe = walked + (step - 1 - walked % step);
+    }
   }
 }
 

@@ -65,6 +65,38 @@ void add_body_chars(const Node& node, icu::UnicodeSet* chars) {
   }
 }
 
+// Matches this long at least are longer than nearly every word of prose, so
+// that runs of their characters, with no required character in them, are
+// rare there.
+constexpr size_t kLongerThanWords = 12;
+
+// Whether a search is confined to the runs of `body`, its matches' body
+// characters: where finding the runs costs less than the regular
+// expression's scan of the text they leave out. Runs that hold a digit
+// are found by walks from the digits, at the cost of the text near them;
+// others by a table scan of the whole text (a few instructions a byte
+// against some fifteen for the scan it saves), which pays where the runs
+// are rare in prose: where the body leaves out the space, which would join
+// words into runs, and a match holds a character that prose seldom has
+// ("@", ":") or is longer than its words.
+bool runs_pay(uint32_t required, size_t min_bytes, const icu::UnicodeSet& body) {
+  if ((required & kDigitBit) != 0) return true;
+  if (body.contains(U' ')) return false;
+  return required != 0 || min_bytes >= kLongerThanWords;
+}
+
+// The characters every match holds one of, when it is confined to runs
+// with `required` (bits of required_chars()): null for a digit (found from
+// the digit stretches), else "@" or ":", or none.
+const icu::UnicodeSet* held_chars(uint32_t required) {
+  static const icu::UnicodeSet kNone;
+  if ((required & kDigitBit) != 0) return nullptr;
+  for (size_t bit = 1; bit < required_chars().size(); ++bit) {
+    if ((required & uint32_t{1} << bit) != 0) return &required_chars()[bit];
+  }
+  return &kNone;
+}
+
 }  // namespace
 
 const PatternPrefilter& PatternPrefilter::built_in() {
@@ -87,10 +119,11 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
     size_t min_bytes;
     bool operator==(const WindowsKey&) const = default;
   };
-  // The distinct characters that digit patterns are made of, and the
-  // shortest match over each.
+  // The distinct characters that confined patterns are made of, with what
+  // their matches hold, and the shortest match over each.
   struct Body {
     icu::UnicodeSet chars;
+    const icu::UnicodeSet* held;
     size_t shortest;
   };
   std::vector<Body> bodies;
@@ -110,19 +143,20 @@ PatternPrefilter::PatternPrefilter(const std::vector<std::string_view>& patterns
     const NodePtr tree = parse_pattern(pattern, &error);
     if (tree == nullptr) continue;  // searched whole; Regex reports the error
     needs.min_bytes = fewest_chars(*tree);
-    if ((needs.required & kDigitBit) != 0) {
-      icu::UnicodeSet body;
-      add_body_chars(*tree, &body);
-      auto same = std::find_if(bodies.begin(), bodies.end(),
-                               [&](const Body& kept) { return kept.chars == body; });
-      if (same == bodies.end()) same = bodies.insert(same, {body, needs.min_bytes});
-      same->shortest = std::min(same->shortest, needs.min_bytes);
-      made_of.emplace_back(&needs, static_cast<size_t>(same - bodies.begin()));
-    }
+    icu::UnicodeSet body;
+    add_body_chars(*tree, &body);
+    if (!runs_pay(needs.required, needs.min_bytes, body)) continue;
+    const icu::UnicodeSet* held = held_chars(needs.required);
+    auto same = std::find_if(bodies.begin(), bodies.end(), [&](const Body& kept) {
+      return kept.chars == body && kept.held == held;
+    });
+    if (same == bodies.end()) same = bodies.insert(same, {body, held, needs.min_bytes});
+    same->shortest = std::min(same->shortest, needs.min_bytes);
+    made_of.emplace_back(&needs, static_cast<size_t>(same - bodies.begin()));
   }
   for (size_t id = 0; id < bodies.size(); ++id) {
-    chars_.push_back(
-        std::make_unique<MatchChars>(bodies[id].chars, static_cast<int>(id), bodies[id].shortest));
+    const Body& b = bodies[id];
+    chars_.push_back(std::make_unique<MatchChars>(b.chars, static_cast<int>(id), b.shortest, b.held));
   }
   for (const auto& [needs, id] : made_of) needs->chars = chars_[id].get();
   std::vector<WindowsKey> window_keys;

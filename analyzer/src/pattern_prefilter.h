@@ -14,8 +14,9 @@ namespace maradune::analyzer {
 // What each of a fixed list of patterns needs of a text before it can
 // match there, learnt from the patterns' syntax once: the required
 // characters that every match holds, the fewest bytes a match spans, and
-// the characters the matches of a digit pattern are made of. Holds no
-// text; immutable once built, so safe to share between threads.
+// the characters the matches are made of, for the patterns whose searches
+// keep to the runs of those characters. Holds no text; immutable once
+// built, so safe to share between threads.
 class PatternPrefilter {
  public:
   // The prefilter over every built-in pattern, built on first use and

@@ -150,7 +150,7 @@ std::vector<Detection> PatternRecognizer::find(std::string_view text, SearchPlan
     if (needs_[p].shared >= 0 && plan != nullptr) {
       // Other recognizers search the same pattern in this call.
       for (const Regex::Match& m : plan->shared_matches(pattern.regex(), needs_[p])) visit(m);
-    } else if (scope == SearchPlan::Scope::kAroundDigits) {
+    } else if (scope == SearchPlan::Scope::kInRuns) {
       pattern.regex().for_each_match_in(text, plan->windows(needs_[p]), visit);
     } else {
       pattern.regex().for_each_match(text, visit);

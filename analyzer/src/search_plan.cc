@@ -32,7 +32,7 @@ SearchPlan::SearchPlan(std::string_view text)
 
 SearchPlan::Scope SearchPlan::scope(const PatternNeeds& needs) const {
   if ((needs.required & ~found_) != 0 || text_.size() < needs.min_bytes) return Scope::kSkip;
-  return needs.chars != nullptr ? Scope::kAroundDigits : Scope::kWhole;
+  return needs.chars != nullptr ? Scope::kInRuns : Scope::kWhole;
 }
 
 const std::vector<Regex::Match>& SearchPlan::shared_matches(const Regex& regex,
@@ -49,7 +49,7 @@ const std::vector<Regex::Match>& SearchPlan::shared_matches(const Regex& regex,
       case Scope::kWhole:
         regex.for_each_match(text_, add);
         break;
-      case Scope::kAroundDigits:
+      case Scope::kInRuns:
         regex.for_each_match_in(text_, windows(needs), add);
         break;
     }
@@ -94,7 +94,11 @@ std::span<const TextRanges::value_type> SearchPlan::runs(const MatchChars& chars
   KeptRuns& kept = runs_[slot];
   if (kept.chars != &chars) {
     size_t begin = run_pool_.size();
-    digit_runs(text_, digits_, chars, &run_pool_);
+    if (chars.holds_digit()) {
+      digit_runs(text_, digits_, chars, &run_pool_);
+    } else {
+      char_runs(text_, chars, &run_pool_);
+    }
     if (run_pool_.size() - begin > kKeepBeside) {
       run_pool_.erase(run_pool_.begin(), run_pool_.begin() + static_cast<std::ptrdiff_t>(begin));
       for (KeptRuns& other : runs_) other.chars = nullptr;

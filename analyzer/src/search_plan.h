@@ -23,8 +23,9 @@ struct PatternNeeds {
   // number among such patterns, under which a call keeps its matches for
   // the next one. -1 for none.
   int shared = -1;
-  // What every match's body is made of, when every match holds a digit;
-  // null when unknown.
+  // What every match's body is made of, when the search runs in the runs
+  // of those characters only (see PatternPrefilter); null when unknown
+  // or not worth it.
   const MatchChars* chars = nullptr;
   // The same number for searches whose windows are the same (their chars
   // and min_bytes alike) among those one prefilter gave; -1 for none.
@@ -55,7 +56,7 @@ class SearchPlan {
   enum class Scope {
     kSkip,          // no match anywhere in the text
     kWhole,         // search the whole text
-    kAroundDigits,  // search windows(needs) only
+    kInRuns,        // search windows(needs) only
   };
 
   // Scans `text` (valid UTF-8) once.
@@ -79,9 +80,9 @@ class SearchPlan {
   // digit_runs() and phone_windows() take them.
   const TextRanges& digits() const { return digits_; }
 
-  // The windows of the text around its digits for a search with `needs`
-  // whose scope() is kAroundDigits, as run_windows() gives them for
-  // needs.chars. Valid until the next call.
+  // The windows of the text around the runs of needs.chars for a search
+  // with `needs` whose scope() is kInRuns, as run_windows() gives them.
+  // Valid until the next call.
   const std::vector<Regex::Window>& windows(const PatternNeeds& needs);
 
   // The matches of `regex`, whose needs are `needs` (shared), where
@@ -90,8 +91,8 @@ class SearchPlan {
   const std::vector<Regex::Match>& shared_matches(const Regex& regex, const PatternNeeds& needs);
 
  private:
-  // The runs of `chars` that hold a digit, as digit_runs() gives them;
-  // valid until the next call.
+  // The runs of `chars` that can hold a match, as digit_runs() or
+  // char_runs() gives them; valid until the next call.
   std::span<const TextRanges::value_type> runs(const MatchChars& chars);
 
   std::string_view text_;

@@ -47,7 +47,7 @@ void expect_plan_covers_matches(const std::string& text) {
       case SearchPlan::Scope::kSkip:
         EXPECT_TRUE(matches.empty()) << source << " in «" << text << "»";
         break;
-      case SearchPlan::Scope::kAroundDigits: {
+      case SearchPlan::Scope::kInRuns: {
         const std::vector<Regex::Window> windows = plan.windows(needs);
         testing::expect_well_formed(text, windows);
         testing::expect_held(text, windows, matches, source);
@@ -235,15 +235,16 @@ TEST(PatternPrefilterTest, NeedsOfEachPattern) {
   EXPECT_EQ(prefilter.needs("b").shared, -1);
   EXPECT_EQ(prefilter.needs("b").required, 0u);
   EXPECT_EQ(prefilter.needs("[a-z]+@x").required, kAtBit);
-  EXPECT_EQ(prefilter.needs("[a-z]+@x").chars, nullptr);
+  EXPECT_NE(prefilter.needs("[a-z]+@x").chars, nullptr);
+  EXPECT_EQ(SearchPlan("a@x").scope(prefilter.needs("[a-z]+@x")), SearchPlan::Scope::kInRuns);
   // Matches without a bound on their length keep to their characters too.
   EXPECT_EQ(prefilter.needs(R"(\d+)").required, kDigitBit);
-  EXPECT_EQ(SearchPlan("a 12").scope(prefilter.needs(R"(\d+)")), SearchPlan::Scope::kAroundDigits);
+  EXPECT_EQ(SearchPlan("a 12").scope(prefilter.needs(R"(\d+)")), SearchPlan::Scope::kInRuns);
   // A pattern not given needs nothing: it is searched on every text.
   EXPECT_EQ(prefilter.needs("c").required, 0u);
   EXPECT_EQ(SearchPlan("").scope(prefilter.needs("c")), SearchPlan::Scope::kWhole);
   EXPECT_EQ(SearchPlan("no digit").scope(phone), SearchPlan::Scope::kSkip);
-  EXPECT_EQ(SearchPlan("digit 1 and more").scope(phone), SearchPlan::Scope::kAroundDigits);
+  EXPECT_EQ(SearchPlan("digit 1 and more").scope(phone), SearchPlan::Scope::kInRuns);
 }
 
 // The characters a match's body is made of, from the syntax: every item's
@@ -281,11 +282,46 @@ TEST(PatternPrefilterTest, BodyCharacters) {
                                                                      << static_cast<int>(ch);
     }
   }
-  // Known only where every match holds a digit; shared by equal sets.
-  const PatternPrefilter prefilter({"[a-z]+@x", R"(\d-\d)", R"(\d[-\d])", R"(\d\d)"});
-  EXPECT_EQ(prefilter.needs("[a-z]+@x").chars, nullptr);
+  // Shared by equal sets whose matches hold the same characters.
+  const PatternPrefilter prefilter(
+      {R"(\d-\d)", R"(\d[-\d])", R"(\d\d)", "[a-z@]+@", "[a-z@]{2}@[a-z@]{9}"});
   EXPECT_EQ(prefilter.needs(R"(\d-\d)").chars, prefilter.needs(R"(\d[-\d])").chars);
   EXPECT_NE(prefilter.needs(R"(\d-\d)").chars, prefilter.needs(R"(\d\d)").chars);
+  EXPECT_EQ(prefilter.needs("[a-z@]+@").chars, prefilter.needs("[a-z@]{2}@[a-z@]{9}").chars);
+}
+
+// Which searches keep to the runs of their characters: every one whose
+// matches hold a digit; one without a digit only where its runs are rare
+// in prose, its characters leaving out the space and its matches holding
+// "@" or ":" or being longer than words. What a run must hold follows the
+// pattern.
+TEST(PatternPrefilterTest, WhichSearchesKeepToRuns) {
+  struct Case {
+    std::string_view pattern;
+    bool in_runs;
+    bool holds_digit;
+    bool needs_held;
+  };
+  constexpr Case kCases[] = {
+      {R"(\d{2}\s?\d{2})", true, true, true},
+      {R"([a-z.]+@[a-z.]+)", true, false, true},
+      {R"(\b(?:[a-f0-9]{1,4}:){7}[a-f0-9]{1,4}\b)", true, false, true},
+      {R"([a-z ]+@[a-z]+)", false, false, false},
+      {R"(\b[A-HJ-NPR-Z0-9]{17}\b)", true, false, false},
+      {R"((?i)\b[a-z]{12}\b)", true, false, false},
+      {R"(\b[a-z]{11}\b)", false, false, false},
+      {R"((?:https?://|www\.)[A-Za-z0-9./]+)", false, false, false},
+      {R"([a-z ]{20})", false, false, false},
+      {"(", false, false, false},
+  };
+  for (const Case& c : kCases) {
+    const PatternPrefilter prefilter({c.pattern});
+    const MatchChars* chars = prefilter.needs(c.pattern).chars;
+    EXPECT_EQ(chars != nullptr, c.in_runs) << c.pattern;
+    if (chars == nullptr) continue;
+    EXPECT_EQ(chars->holds_digit(), c.holds_digit) << c.pattern;
+    EXPECT_EQ(chars->needs_held(), c.needs_held) << c.pattern;
+  }
 }
 
 TEST(PatternPrefilterTest, RequiredCharacters) {

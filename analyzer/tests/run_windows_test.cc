@@ -3,6 +3,7 @@
 // make a careless walk quadratic or a careless plan large.
 
 #include <gtest/gtest.h>
+#include <unicode/utf8.h>
 
 #include <cstddef>
 #include <random>
@@ -127,6 +128,97 @@ TEST(RunWindowsTest, HostileTextsOfMegabytes) {
     for (std::size_t min = 1; min < 12; ++min) {
       needs.min_bytes = min;
       testing::expect_well_formed(text, plan.windows(needs));
+    }
+  }
+}
+
+// The runs of a set's characters found by a plain walk over every
+// character: the reference for char_runs(), whose probes look at few.
+TextRanges runs_by_walking(std::string_view text, const icu::UnicodeSet& chars,
+                           const icu::UnicodeSet& held, std::size_t shortest) {
+  TextRanges runs;
+  std::size_t start = 0;
+  bool in_run = false, holds = false;
+  const auto close = [&](std::size_t end) {
+    if (in_run && (holds || held.isEmpty()) && end - start >= shortest) runs.emplace_back(start, end);
+    in_run = holds = false;
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
+    UChar32 c;
+    U8_NEXT(text.data(), i, text.size(), c);
+    if (!chars.contains(c)) {
+      close(at);
+      continue;
+    }
+    if (!in_run) start = at;
+    in_run = true;
+    holds = holds || held.contains(c);
+  }
+  close(text.size());
+  return runs;
+}
+
+// Runs without a digit, on generated texts: what the probes find is what
+// a walk over every character finds, for shortest matches of one byte to
+// more than a word, one held byte or several, characters of two and four
+// bytes among the members and at the probes.
+TEST(RunWindowsTest, CharRunsMatchAWalkOverEveryCharacter) {
+  struct Case {
+    std::string_view chars;
+    std::string_view held;  // empty: none
+    std::size_t shortest;
+  };
+  const Case kCases[] = {
+      {"[a-z]", "[]", 1},
+      {"[a-z0-9]", "[]", 3},
+      {"[a-zé\\U0001D7D8]", "[]", 12},
+      {"[A-Z0-9]", "[]", 17},
+      {"[a-z.@é]", "[@]", 6},
+      {"[a-z:]", "[\\:]", 2},
+      {"[a-z:@]", "[@\\:]", 4},
+      {"[^ ]", "[]", 5},
+  };
+  constexpr std::string_view kPieces[] = {"a", "b", "zz", "Q", "7", "é", "\U0001D7D8", "東",
+                                          " ", ".", "@", ":", "\u00A0"};
+  std::mt19937_64 rng(0x636872);
+  for (const Case& c : kCases) {
+    const icu::UnicodeSet held = set_of(c.held);
+    const MatchChars chars(set_of(c.chars), -1, c.shortest, &held);
+    for (int i = 0; i < 3000; ++i) {
+      std::string text;
+      for (std::size_t n = rng() % 60; n > 0; --n) {
+        const std::string_view piece = kPieces[rng() % std::size(kPieces)];
+        // Long runs of one piece, so that runs reach every length.
+        for (std::size_t k = rng() % 5 == 0 ? 1 + rng() % 20 : 1; k > 0; --k) text += piece;
+      }
+      TextRanges runs;
+      char_runs(text, chars, &runs);
+      ASSERT_EQ(runs, runs_by_walking(text, chars.set(), held, c.shortest))
+          << c.chars << " " << c.held << " on «" << text << "»";
+    }
+  }
+}
+
+// Megabytes shaped against the probes: one run through the whole text,
+// runs one byte shorter than a match, a held byte in every short run or
+// in one endless run, members beyond ASCII. The walks must stay linear (a
+// quadratic one would not finish) and find what a plain walk finds.
+TEST(RunWindowsTest, CharRunsOnHostileTexts) {
+  constexpr std::size_t kBytes = 4 << 20;
+  const icu::UnicodeSet none;
+  const icu::UnicodeSet at = set_of("[@]");
+  const MatchChars long_words(set_of("[a-z@é]"), -1, 12, &none);
+  const MatchChars mails(set_of("[a-z@é]"), -1, 6, &at);
+  for (std::string_view shape : {"a", "aaaaaaaaaaa ", "a@", "@", "aaaa@ ", "ééééé ", "é"}) {
+    std::string text;
+    text.reserve(kBytes + shape.size());
+    while (text.size() < kBytes) text += shape;
+    for (const MatchChars* chars : {&long_words, &mails}) {
+      TextRanges runs;
+      char_runs(text, *chars, &runs);
+      const icu::UnicodeSet& held = chars == &mails ? at : none;
+      ASSERT_EQ(runs, runs_by_walking(text, chars->set(), held, chars->shortest())) << shape;
     }
   }
 }

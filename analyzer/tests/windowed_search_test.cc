@@ -45,6 +45,14 @@ const std::vector<std::string_view>& edge_patterns() {
       R"(\b(?:\d{2}|\d{2}[a-z]{1,4})\b)",
       R"(\b\d{1,2}[/.-]\d{1,2}\b)",
       R"([a-z]{0,4}\d)",
+      // Matches without a digit, kept to the runs that the text's scan
+      // finds: folding, members beyond ASCII, "@" and ":", anchors.
+      R"((?i)\b[abk]{12,}\b)",
+      R"([^\s\d,]{12,13})",
+      R"(\b[a-zé_]{2,}@[a-z.]{2,}\b)",
+      R"((?:[a-z0-9]{1,2}:){2}[a-z0-9]{1,2})",
+      R"(^[a-z_]{12})",
+      R"([a-z.]{12}$)",
   };
   return *patterns;
 }
@@ -52,11 +60,11 @@ const std::vector<std::string_view>& edge_patterns() {
 // Pieces of generated text: letters that the patterns take or refuse,
 // digits of one to four bytes (ASCII, Arabic-Indic, mathematical), word
 // characters beyond ASCII (é, the Kelvin sign that folds to k, 東) and
-// separators, among them a space beyond ASCII.
+// separators, among them a space beyond ASCII, "@" and ":".
 constexpr std::string_view kPieces[] = {
     "a", "b", "k", "z", "Q", "é", "\u212A", "東", "_",
     "0", "1", "7", "\u0663", "\U0001D7D8",
-    " ", ".", ",", "-", "/", "\u00A0", "!",
+    " ", ".", ",", "-", "/", "\u00A0", "!", "@", ":",
 };
 constexpr size_t kFirstDigit = 9, kFirstSeparator = 14;
 
@@ -109,7 +117,7 @@ TEST(WindowedSearchTest, EdgePatternsQualify) {
     EXPECT_TRUE(Regex(pattern).ok()) << pattern;
     EXPECT_NE(prefilter.needs(pattern).chars, nullptr) << pattern;
   }
-  // A pattern that can match without a digit is searched whole; one
+  // A short pattern that can match without a digit is searched whole; one
   // without a bound on its length is still made of its characters.
   const std::vector<std::string_view> others = {R"(\b[a-z]+\d\b)", R"(\b[a-z0-9]{3}\b)"};
   const PatternPrefilter other(others);
@@ -155,6 +163,15 @@ TEST(WindowedSearchTest, MatchesAtWindowEdges) {
       {R"(\b[a-z.]\d{2,3}\b)", "a12 .345", {{0, 3}}},
       {R"(\b[a-z.]\d{2,3}\b)", "x.12", {{1, 4}}},
       {R"((?i)\bk\d{3})", "\u212A123 k456", {{0, 6}, {7, 11}}},
+      // Runs without a digit: folded and multi-byte members at the text's
+      // edges, a run one short, the guard just past a run's end.
+      {R"((?i)\b[abk]{12,}\b)", "\u212Aaaaaaaaaaab", {{0, 14}}},
+      {R"((?i)\b[abk]{12,}\b)", "x aaaaaaaaaaa\u212A", {{2, 16}}},
+      {R"((?i)\b[abk]{12,}\b)", "aaaaaaaaaaa b", {}},
+      {R"((?i)\b[abk]{12,}\b)", "aaaaaaaaaaaaé", {}},
+      {R"(\b[a-zé_]{2,}@[a-z.]{2,}\b)", "éé@ab, é@ab, ab@ab.é", {{0, 7}, {16, 22}}},
+      {R"(^[a-z_]{12})", "abcdefghijkl abcdefghijkl", {{0, 12}}},
+      {R"([a-z.]{12}$)", "abcdefghijkl abcdefghijkl", {{13, 25}}},
   };
   for (const Case& c : cases) {
     const Regex re(c.pattern);
