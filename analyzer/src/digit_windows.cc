@@ -166,6 +166,11 @@ void char_runs(std::string_view text, const MatchChars& chars, TextRanges* runs)
 // either side of it sees all a match's guards can look at. Every character
 // spans a byte at least, so a match in a run starts `min_bytes` bytes
 // before the run's end at the latest.
+// Windows closer than this are searched as one: a search costs about what
+// scanning a hundred bytes does, and on text dense with short numbers one
+// window per number would also hold more memory than the text.
+constexpr size_t kJoinedGap = 64;
+
 void run_windows(std::string_view text, std::span<const TextRanges::value_type> runs,
                  size_t min_bytes,
                  std::vector<Regex::Window>* windows) {
@@ -180,7 +185,7 @@ void run_windows(std::string_view text, std::span<const TextRanges::value_type> 
     const size_t starts_before = end - (min_bytes - 1);
     const size_t from = start > 0 ? base::floor_char_boundary(text, start - 1) : 0;
     const size_t to = end < text.size() ? end + base::char_length_at(text, end) : text.size();
-    if (!windows->empty() && from <= windows->back().end) {
+    if (!windows->empty() && from <= windows->back().end + kJoinedGap) {
       windows->back().end = to;
       windows->back().starts_before = starts_before;
     } else {

@@ -92,7 +92,8 @@ void char_runs(std::string_view text, const MatchChars& chars, TextRanges* runs)
 // for a pattern each of whose matches is made of the characters `runs`
 // were found for (and holds what they hold), spans at least `min_bytes` bytes and
 // looks at no more than the character just before and just after it: on
-// character boundaries, in order, apart from one another (no two touch),
+// character boundaries, in order, apart from one another (no two touch;
+// windows a few dozen bytes apart are joined into one),
 // and such that every such match, together with those two characters
 // (where there are such), lies inside one window and starts before its
 // starts_before. `runs` are as digit_runs() or char_runs() give them.

@@ -51,6 +51,8 @@ Windows as_tuples(const std::vector<Regex::Window>& windows) {
 }
 
 TEST(RunWindowsTest, WindowsOfSmallTexts) {
+  // Two numbers whose windows would lie 65 bytes apart.
+  const std::string far_apart = "123" + std::string(67, ',') + "456";
   struct Case {
     std::string_view text;
     std::string_view chars;  // a set in ICU's syntax
@@ -64,10 +66,12 @@ TEST(RunWindowsTest, WindowsOfSmallTexts) {
       // Runs shorter than a match are left out.
       {"12 345 6789", "[0-9]", 4, {{6, 11, 8}}},
       {"12 345 6789", "[0-9]", 5, {}},
-      // Windows that would touch or overlap are merged.
+      // Windows that would touch or overlap are merged, and so are windows
+      // a few dozen bytes apart; windows further apart stay apart.
       {"123,456", "[0-9]", 3, {{0, 7, 5}}},
       {"123,,456", "[0-9]", 3, {{0, 8, 6}}},
-      {"123,,,456", "[0-9]", 3, {{0, 4, 1}, {5, 9, 7}}},
+      {"123,,,456", "[0-9]", 3, {{0, 9, 7}}},
+      {far_apart, "[0-9]", 3, {{0, 4, 1}, {69, 73, 71}}},
       // A run of the characters without a digit holds no match, even
       // between digits close enough to make one stretch.
       {"1 abcdef 2", "[0-9a-z]", 3, {}},
