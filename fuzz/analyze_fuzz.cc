@@ -168,8 +168,8 @@ struct Reach {
   bool enabled = std::getenv("MARADUNE_FUZZ_STATS") != nullptr;
   std::size_t texts = 0;
   std::size_t ill_formed = 0;         // not UTF-8: no detection
-  std::size_t long_texts = 0;         // at least the probe's length
-  std::size_t straddling = 0;         // a detection across the probe's end
+  std::size_t long_texts = 0;         // at least kLongBytes
+  std::size_t straddling = 0;         // a detection across kLongBytes
   std::size_t merged_windows = 0;     // a phone window around two digit runs or more
   std::size_t phone_memo_resets = 0;  // more distinct candidates than the memo keeps
   std::size_t split = 0;              // phone numbers checked apart from the plain path
@@ -179,9 +179,9 @@ struct Reach {
   void count(const std::string& text, const std::vector<an::Detection>& result,
              const std::optional<PhoneCandidates>& phones) {
     ++texts;
-    if (text.size() >= fz::kProbeBytes) ++long_texts;
+    if (text.size() >= fz::kLongBytes) ++long_texts;
     for (const an::Detection& d : result) {
-      if (d.start < fz::kProbeBytes && d.end > fz::kProbeBytes) {
+      if (d.start < fz::kLongBytes && d.end > fz::kLongBytes) {
         ++straddling;
         break;
       }
@@ -210,7 +210,7 @@ struct Reach {
         "reach: %zu texts, %zu not UTF-8, %zu long, %zu with a detection across byte %zu, %zu with merged "
         "digit windows, %zu with over %zu distinct phone candidates, %zu with phone numbers "
         "checked apart, %zu calls interrupted, %zu asked and not interrupted\n",
-        texts, ill_formed, long_texts, straddling, fz::kProbeBytes, merged_windows, phone_memo_resets,
+        texts, ill_formed, long_texts, straddling, fz::kLongBytes, merged_windows, phone_memo_resets,
         kPhoneMemo, split, interrupted, asked_not_interrupted);
   }
 };
@@ -321,6 +321,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Nothing of a call outlives it: the same call answers the same again.
   // Long texts get their second call from the interruption check.
-  if (text.size() < fz::kProbeBytes) check_same(engine().analyze(text, language, options), result);
+  if (text.size() < fz::kLongBytes) check_same(engine().analyze(text, language, options), result);
   return 0;
 }

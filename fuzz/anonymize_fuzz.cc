@@ -446,7 +446,7 @@ void check_splice(FuzzedDataProvider& input) {
 
   const an::Result<an::AnonymizeOutcome> outcome = engine().anonymize(text, spans, settings);
   ++reach.texts;
-  if (text.size() >= maradune::fuzz::kProbeBytes) ++reach.long_texts;
+  if (text.size() >= maradune::fuzz::kLongBytes) ++reach.long_texts;
   if (!found.empty()) ++reach.with_spans;
   if (!expected.empty() && !expected.back().error.empty()) {
     FUZZ_CHECK(!outcome.ok() && outcome.error().message() == expected.back().error);

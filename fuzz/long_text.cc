@@ -189,7 +189,7 @@ LongTextPlan consume_long_text_plan(FuzzedDataProvider& input) {
     // recognizer remembers.
     plan.length = kMaxLongText - input.ConsumeIntegralInRange<std::size_t>(0, 4096);
   } else {
-    plan.length = input.ConsumeIntegralInRange<std::size_t>(kProbeBytes, kMaxLongText);
+    plan.length = input.ConsumeIntegralInRange<std::size_t>(kLongBytes, kMaxLongText);
   }
   plan.seed = input.ConsumeIntegral<std::uint64_t>();
   if (mix < std::size(kMixes)) {
@@ -207,7 +207,7 @@ LongTextPlan consume_long_text_plan(FuzzedDataProvider& input) {
 
 std::string build_long_text(const LongTextPlan& plan, std::string_view fragment) {
   std::string unit(kSamples[plan.sample % std::size(kSamples)]);
-  // Across the probe's end, the sample straddles it when there is one.
+  // Across kLongBytes, the sample straddles it when there is one.
   const std::size_t before =
       unit.empty() ? plan.straddle % (fragment.size() + 1) : 1 + plan.straddle % (unit.size() - 1);
   if (!unit.empty()) unit.push_back(' ');
@@ -220,7 +220,7 @@ std::string build_long_text(const LongTextPlan& plan, std::string_view fragment)
   const std::size_t most_copies = std::max<std::size_t>(1, kMaxLongText / 2 / (unit.size() + 1));
   switch (plan.placement) {
     case Placement::kStraddle:
-      at.push_back(length > kProbeBytes ? kProbeBytes - before : length);
+      at.push_back(length > kLongBytes ? kLongBytes - before : length);
       break;
     case Placement::kPeriodic:
       for (std::size_t offset = 0; offset <= length;

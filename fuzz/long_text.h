@@ -5,8 +5,8 @@
 // input picks the shape (length, kinds of filler, where a fragment goes)
 // and gives the fragment; a generator seeded from the input writes the
 // rest. So a short input reaches what only long texts have: matches across
-// the end of the prefilter's probe, digit stretches close enough to share
-// a window, and more distinct phone candidates than the phone recognizer
+// a fixed offset deep in the text, digit stretches close enough to share a
+// window, and more distinct phone candidates than the phone recognizer
 // remembers decisions for.
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -19,14 +19,15 @@
 
 namespace maradune::fuzz {
 
-// The prefix of a text that the analyzer's prefilter probes first.
-inline constexpr std::size_t kProbeBytes = 4096;
+// The shortest long text, and the offset a fragment may be placed across,
+// so that a match lies across a point fixed in advance.
+inline constexpr std::size_t kLongBytes = 4096;
 // The longest text made.
 inline constexpr std::size_t kMaxLongText = 64 * 1024;
 
 // Where the fragment goes.
 enum class Placement : std::uint8_t {
-  kStraddle,   // across kProbeBytes, `straddle` of its bytes before it
+  kStraddle,   // across kLongBytes, `straddle` of its bytes before it
   kPeriodic,   // every `period` bytes from the start
   kScattered,  // `copies` times at offsets the generator picks
   kEdges,      // at the start and at the end
@@ -49,7 +50,7 @@ struct LongTextPlan {
 };
 
 // Reads a plan from `input`'s integers. One plan in eight is short (at most
-// a few hundred bytes), the others run from kProbeBytes to kMaxLongText.
+// a few hundred bytes), the others run from kLongBytes to kMaxLongText.
 LongTextPlan consume_long_text_plan(FuzzedDataProvider& input);
 
 // The text `plan` describes, with `fragment` (any bytes) spliced in where
