@@ -4,6 +4,7 @@
 
 #include "country_recognizers.h"
 #include "general_recognizers.h"
+#include "phone_candidate.h"
 #include "recognizer_table.h"
 #include "regex_parser.h"
 #include "regex_syntax.h"
@@ -107,6 +108,7 @@ const PatternPrefilter& PatternPrefilter::built_in() {
         for (const PatternRow& p : row.patterns) sources.push_back(p.regex);
       }
     }
+    sources.push_back(kPhoneCandidatePattern);
     return new PatternPrefilter(sources);
   }();
   return *prefilter;

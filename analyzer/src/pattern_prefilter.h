@@ -19,8 +19,8 @@ namespace maradune::analyzer {
 // built, so safe to share between threads.
 class PatternPrefilter {
  public:
-  // The prefilter over every built-in pattern, built on first use and
-  // shared by the whole process.
+  // The prefilter over every built-in pattern and the phone candidate
+  // pattern, built on first use and shared by the whole process.
   static const PatternPrefilter& built_in();
 
   // The needs of `patterns`; one given more than once is marked shared.

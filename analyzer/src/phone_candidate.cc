@@ -192,7 +192,7 @@ std::optional<std::string_view> first_confirming(const Parser& parser, std::stri
 
 const Regex& phone_candidate_regex() {
   static const Regex* const regex = [] {
-    auto* compiled = new Regex(R"(\+?\(?\d[\d\-\.\s()]{6,}\d)");
+    auto* compiled = new Regex(kPhoneCandidatePattern);
     if (!compiled->ok()) throw InternalFault("valid candidate regex: " + compiled->error());
     return compiled;
   }();

@@ -12,7 +12,10 @@ namespace maradune::analyzer {
 
 // The pattern that picks candidates out of a text: digits with the usual
 // separators, at least eight characters, beginning with "+", "(" or a digit
-// and ending with a digit. Compiled on first use and never destroyed, so
+// and ending with a digit.
+inline constexpr std::string_view kPhoneCandidatePattern = R"(\+?\(?\d[\d\-\.\s()]{6,}\d)";
+
+// kPhoneCandidatePattern, compiled on first use and never destroyed, so
 // threads still analysing at exit cannot see it go.
 const Regex& phone_candidate_regex();
 

@@ -8,11 +8,11 @@
 
 #include "interruption.h"
 #include "maradune/base/contains.h"
+#include "pattern_prefilter.h"
 #include "phone_candidate.h"
 #include "phone_regions.h"
 #include "phone_windows.h"
 #include "regex.h"
-#include "required_chars.h"
 
 namespace maradune::analyzer {
 namespace {
@@ -22,9 +22,12 @@ constexpr std::array<std::string_view, 7> kContextWords = {
 };
 
 constexpr double kScore = 0.75;
-// Every candidate holds a digit; where it can lie around the digits is the
-// phone windows' concern.
-constexpr PatternNeeds kNeeds{kDigitBit, kMinPhoneCandidateChars};
+// What a candidate search needs, learnt from the pattern with the others'.
+const PatternNeeds& candidate_needs() {
+  static const PatternNeeds* const needs =
+      new PatternNeeds(PatternPrefilter::built_in().needs(kPhoneCandidatePattern));
+  return *needs;
+}
 constexpr std::string_view kName = "PhoneRecognizer";
 constexpr std::string_view kEntityType = "PHONE_NUMBER";
 
@@ -99,7 +102,7 @@ std::vector<Detection> PhoneRecognizer::analyze(std::string_view text,
 }
 
 std::vector<PatternNeeds> PhoneRecognizer::searches() const {
-  return {kNeeds};
+  return {candidate_needs()};
 }
 
 std::vector<Detection> PhoneRecognizer::analyze_planned(std::string_view text,
@@ -107,7 +110,7 @@ std::vector<Detection> PhoneRecognizer::analyze_planned(std::string_view text,
                                                         const NlpOutput* /*nlp*/,
                                                         SearchPlan& plan) const {
   if (!base::contains(entities, entity_type_)) return {};
-  if (plan.scope(kNeeds) == SearchPlan::Scope::kSkip) return {};
+  if (plan.scope(candidate_needs()) == SearchPlan::Scope::kSkip) return {};
   return analyze_around_digits(text, plan.digits());
 }
 

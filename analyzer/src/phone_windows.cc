@@ -1,9 +1,8 @@
 #include "phone_windows.h"
 
-#include <unicode/uniset.h>
-
+#include "maradune/analyzer/internal_fault.h"
+#include "pattern_prefilter.h"
 #include "phone_candidate.h"
-#include "unicode_sets.h"
 
 namespace maradune::analyzer {
 namespace {
@@ -19,15 +18,12 @@ namespace {
 // enough that the stretches' digits lie in gets a window, widened by one
 // character on either side; windows that would touch are merged.
 
-// The characters a candidate is made of: \d and \s as the pattern layer
-// defines them, and the separators and the leading "+".
+// The characters a candidate is made of, as learnt from the pattern.
 const MatchChars& candidate_chars() {
   static const MatchChars* const chars = [] {
-    icu::UnicodeSet set;
-    set.addAll(digit_chars());
-    set.addAll(space_chars());
-    for (char c : std::string_view("+-.()")) set.add(static_cast<UChar32>(c));
-    return new MatchChars(set, /*id=*/-1, kMinPhoneCandidateChars);
+    const MatchChars* learnt = PatternPrefilter::built_in().needs(kPhoneCandidatePattern).chars;
+    if (learnt == nullptr) throw InternalFault("phone candidates confined to runs");
+    return learnt;
   }();
   return *chars;
 }
